@@ -1,11 +1,13 @@
 // How a DataControl reads the engine's answer to each of its operations: the
 // edit that tells whether another user holds the current row, and the writes
-// (delete, update, insert). The built-in engine clears its error as each
-// operation begins, so an error after one is its answer. Another engine may
-// keep its last error until its next one: there the error before and after
-// are compared, and the same error standing after a write cannot tell whether
-// the write was made; after an edit it tells a lock when it is a code that a
-// lock was seen to answer (locked is the safe side).
+// (delete, update, insert) and the commit after an update. The built-in engine
+// clears its error as each operation begins, so an error after one is its
+// answer. Another engine may keep its last error until its next one: there the
+// error before and after are compared, and the same error standing after a
+// write cannot tell whether the write was made; after an edit it tells a lock
+// when it is a code that a lock was seen to answer (locked is the safe side),
+// after a commit a refusal may stand when it is a code a commit was seen to be
+// refused with.
 #include <cstdint>
 #include <deque>
 #include <utility>
@@ -19,11 +21,11 @@
 
 namespace {
 
-// The lock codes learnt per database, by its engine handle. Bounded: the
-// databases used longest ago are forgotten first.
+// The codes learnt per database, by its engine handle, of each kind (locks,
+// commit refusals). Bounded: the databases used longest ago are forgotten first.
 struct LearntLocks {
   dbDatabase handle;
-  std::vector<int32_t> codes;
+  std::vector<int32_t> codes[2];
 };
 constexpr size_t kKeptDatabases = 32;
 constexpr size_t kKeptCodes = 8;
@@ -50,17 +52,18 @@ bool DataControl::AnswersEachOperation() const {
   return mDatabase && AsDatabase(mDatabase)->engine == &vqdbEngineDefinition;
 }
 
-void DataControl::LearnLock(int32_t code) {
+void DataControl::Learn(Learnt kind, int32_t code) {
   LearntLocks* l = LearntFor(mDatabase, true);
-  if (!l || code == 0 || IsLock(code)) return;
-  if (l->codes.size() == kKeptCodes) l->codes.erase(l->codes.begin());
-  l->codes.push_back(code);
+  if (!l || code == 0 || Knows(kind, code)) return;
+  std::vector<int32_t>& codes = l->codes[size_t(kind)];
+  if (codes.size() == kKeptCodes) codes.erase(codes.begin());
+  codes.push_back(code);
 }
 
-bool DataControl::IsLock(int32_t code) const {
+bool DataControl::Knows(Learnt kind, int32_t code) const {
   const LearntLocks* l = LearntFor(mDatabase, false);
   if (!l) return false;
-  for (int32_t c : l->codes)
+  for (int32_t c : l->codes[size_t(kind)])
     if (c == code) return true;
   return false;
 }
@@ -86,8 +89,8 @@ bool DataControl::ProbeEdit() {
   cursorEdit(mCursor);
   const int32_t after = databaseErrorCodeGetter(mDatabase, 0);
   if (after == 0) return false;
-  const bool locked = AnswersEachOperation() || after != before || IsLock(after);
-  if (locked) LearnLock(after);
+  const bool locked = AnswersEachOperation() || after != before || Knows(Learnt::kLock, after);
+  if (locked) Learn(Learnt::kLock, after);
   return locked;
 }
 
@@ -96,4 +99,14 @@ DataControl::Answer DataControl::WriteAnswer(int32_t before) {
   if (after == 0) return Answer::kMade;
   if (AnswersEachOperation() || after != before) return Answer::kRefused;
   return Answer::kUnknown;
+}
+
+DataControl::Answer DataControl::CommitAnswer(int32_t before) {
+  const Answer answer = WriteAnswer(before);
+  if (answer == Answer::kRefused && !AnswersEachOperation())
+    Learn(Learnt::kCommitRefusal, databaseErrorCodeGetter(mDatabase, 0));
+  if (answer != Answer::kUnknown) return answer;
+  // The same error standing: a refusal of this commit when a commit was
+  // refused with it before; else an error of something else, and the commit made.
+  return Knows(Learnt::kCommitRefusal, before) ? Answer::kUnknown : Answer::kMade;
 }

@@ -368,6 +368,8 @@ bool DataControl::UpdateRecord(bool* written, bool leave) {
   }
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
+  // The row as it is before the write, where the engine's answer may not tell.
+  const std::vector<string> rowBefore = AnswersEachOperation() ? std::vector<string>() : BoundValuesOf(mCursor);
   const std::string identityBefore = mShownIdentity;
   const std::vector<string> shownBefore = mShownValues, textsBefore = mShownTexts;
   for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
@@ -414,8 +416,10 @@ bool DataControl::UpdateRecord(bool* written, bool leave) {
   // to whatever row the record set stands on by then.
   DiscardEdits(AsRecordSet(mCursor));
   // An answer that cannot tell (the engine's last error standing) is settled
-  // by looking at the row: it holds the values sent when the write was made.
-  if (answer == Answer::kUnknown) answer = HoldsShownValues(mCursor) ? Answer::kMade : Answer::kRefused;
+  // by looking at the row: it holds the values sent, or (an engine that stores
+  // a value in its own form) values other than before, when the write was made.
+  if (answer == Answer::kUnknown)
+    answer = HoldsShownValues(mCursor) || !HoldsValues(mCursor, rowBefore) ? Answer::kMade : Answer::kRefused;
   bool left = false;
   if (changed && answer == Answer::kMade && place != Place::kUncounted) {
     // Where the row stands now: a changed key goes in at once, and is refused
@@ -467,10 +471,13 @@ bool DataControl::UpdateRecord(bool* written, bool leave) {
     // A commit the engine refuses (a key change that cannot go in by then) is
     // told, with no Update: the controls keep what the user typed, which
     // counts as not written yet, for the next move or Update to write again.
+    // One that cannot be told from a refusal is told so, with no Update; the
+    // row holds what was written, and the control goes on from it.
     const int32_t errorBefore = EngineErrorBefore();
     databaseCommit(mDatabase);
-    const int32_t errorAfter = databaseErrorCodeGetter(mDatabase, 0);
-    if (errorAfter != 0 && (AnswersEachOperation() || errorAfter != errorBefore)) {
+    const Answer committed = CommitAnswer(errorBefore);
+    if (committed == Answer::kUnknown) return ReportRefusedWrite("commit of the changed row", true);
+    if (committed == Answer::kRefused) {
       mShownValues = shownBefore;
       mShownTexts = textsBefore;
       mShownIdentity = identityBefore;
@@ -587,7 +594,7 @@ bool DataControl::DeleteRecord() {
   switch (WriteAnswer(before)) {
     case Answer::kMade: break;
     case Answer::kRefused:
-      if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
+      if (!AnswersEachOperation()) Learn(Learnt::kLock, databaseErrorCodeGetter(mDatabase, 0));
       return ReportRefusedWrite("deletion of the row");
     case Answer::kUnknown:
       if (judge && RowsHolding(values) < alike) break;

@@ -202,11 +202,16 @@ class DataControl : public SubPane {
   // The built-in engine clears its error as each operation begins: an error
   // after one is that operation's answer.
   bool AnswersEachOperation() const;
-  // The error codes an edit or a delete of this database was refused with: the
-  // locks of its rows. Kept per database, so that every DataControl on it
-  // knows them.
-  void LearnLock(int32_t code);
-  bool IsLock(int32_t code) const;
+  // The error codes an edit or a delete of this database was refused with
+  // (the locks of its rows), and those a commit was refused with. Kept per
+  // database, so that every DataControl on it knows them.
+  enum class Learnt { kLock = 0, kCommitRefusal = 1 };
+  void Learn(Learnt kind, int32_t code);
+  bool Knows(Learnt kind, int32_t code) const;
+  // The answer of a commit made since before: an error standing as it stood
+  // cannot tell a refusal from a commit made when a commit was refused with it
+  // before (kUnknown); otherwise it is another operation's, and the commit made.
+  Answer CommitAnswer(int32_t before);
   // Steps the record set forward up to steps rows, stopping at its end; the
   // number of steps made.
   int32_t StepForward(int32_t steps);

@@ -5,7 +5,8 @@
 // Every edit and write answers with its own error (0 when it went through), in
 // the engine's last error or, when asked, in the Database object's own error,
 // which the engine then never clears; asked to keep its last error, the engine
-// leaves it standing until its next refusal. A commit answers 0, or its own
+// leaves it standing until its next refusal. Asked to, it takes dates with a
+// month or day of one digit too, storing them in its own form. A commit answers 0, or its own
 // error when asked to refuse. The table "people" has the text columns
 // name and born; its rows keep their order, new ones go at the end.
 //
@@ -42,6 +43,7 @@ struct Engine {
   RuntimeObject* reportTo = nullptr;  // when set, refusals go to this Database's own error
   bool keepsLastError = false;        // what went through leaves the last error standing
   bool refusesCommit = false;         // a commit answers kCommitError
+  bool ownDateForm = false;           // takes "2001-2-4" too, stored as "2001-02-04"
   int32_t cursors = 0;                // cursors made so far
 
   void Answer(int32_t code, const char* text) {
@@ -91,6 +93,19 @@ inline bool IsDate(const std::string& s) {
     if (s[i] < '0' || s[i] > '9') return false;
   return true;
 }
+// Whether the engine takes the text as a date, put in its own form.
+inline bool TakeDate(const Engine& engine, std::string& s) {
+  if (IsDate(s) || !engine.ownDateForm) return IsDate(s);
+  const size_t first = s.find('-'), second = s.find('-', first + 1);
+  if (first != 4 || second == std::string::npos || second - first > 3 || s.size() - second > 3 ||
+      s.size() - second < 2 || second - first < 2)
+    return false;
+  const std::string form = s.substr(0, 5) + (second - first == 2 ? "0" : "") + s.substr(5, second - 4) +
+                           (s.size() - second == 2 ? "0" : "") + s.substr(second + 1);
+  if (!IsDate(form)) return false;
+  s = form;
+  return true;
+}
 inline std::string Text(stringStorage* s) {
   return s ? std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))) : std::string();
 }
@@ -137,9 +152,13 @@ inline void DeleteRow(dbCursor c) {
 inline void UpdateRow(dbCursor c, dbEditNode* edits) {
   Row* r = Current(C(c));
   if (!r || !Free(C(c), r)) return;
+  std::string born = r->born;
   for (dbEditNode* e = edits; e; e = e->next)
-    if (e->column == 1 && !IsDate(Text(e->value))) return C(c)->engine->Answer(kBadDateError, "Not a date");
-  for (dbEditNode* e = edits; e; e = e->next) (e->column == 0 ? r->name : r->born) = Text(e->value);
+    if (e->column == 1 && !TakeDate(*C(c)->engine, born = Text(e->value)))
+      return C(c)->engine->Answer(kBadDateError, "Not a date");
+  for (dbEditNode* e = edits; e; e = e->next)
+    if (e->column == 0) r->name = Text(e->value);
+  r->born = born;
   C(c)->engine->Answer(0, nullptr);
 }
 inline void Edit(dbCursor c) {
@@ -165,7 +184,7 @@ inline RuntimeObject* FieldSchema(dbDatabase db, stringStorage*) { return NewCur
 inline void AddRecord(dbDatabase db, stringStorage*, dbRecordColumn* columns) {
   Row row;
   for (dbRecordColumn* c = columns; c; c = c->next) (Text(c->name) == "name" ? row.name : row.born) = Text(c->value);
-  if (!IsDate(row.born)) return E(db)->Answer(kBadDateError, "Not a date");
+  if (!TakeDate(*E(db), row.born)) return E(db)->Answer(kBadDateError, "Not a date");
   E(db)->rows.push_back(row);
   E(db)->Answer(0, nullptr);
 }

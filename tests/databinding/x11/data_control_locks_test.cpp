@@ -386,32 +386,78 @@ TEST_P(LockedRows, RowsAddedAfterTheLastAreOfferedAsTheMouseComesOverNext) {
 
 // With Commit on, a commit the engine refuses is told, with no Update; the
 // controls keep what was typed, which the next move writes again, and the
-// commit then made lets the move go on, also where the engine keeps its last
-// error (the commit's error standing is settled by looking at the row).
+// commit then made lets the move go on. Where the engine keeps its last error,
+// the refusal still standing after the next commit cannot tell whether that
+// commit was made or refused again: the user is told so, with no Update, and
+// the move goes on from the row as written.
 TEST_P(LockedRows, ACommitTheEngineRefusesIsTold) {
   for (bool keeps : {false, true}) {
-    SCOPED_TRACE(keeps ? "keeps its last error" : "answers each operation");
-    mEngine.keepsLastError = keeps;
-    mEngine.refusesCommit = false;
-    Open(gA, mDatabase);
-    AsDataControl(gA.data)->commit = 1;
-    mEngine.refusesCommit = true;
-    Type(gA, "Anna", "2001-02-03");
-    gLog.clear();
-    DataControlUpdateRecord(gA.data);
-    ExpectRefusals(1, locking_engine::kCommitError);
-    EXPECT_EQ(gLog, Log{"A Validate 1"}) << "no Update";
-    EXPECT_EQ(Shown(gA), "Anna 2001-02-03");
-    mEngine.refusesCommit = false;
-    gLog.clear();
-    gAlerts.clear();
-    DataControlMoveNext(gA.data);
-    EXPECT_TRUE(gAlerts.empty());
-    EXPECT_EQ(gLog, (Log{"A Validate 1", "A Update", "A Reposition 2"}));
-    EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
-    EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
-    mEngine.rows[0] = {"Ann", "2001-02-03"};
+    for (bool again : {false, true}) {
+      SCOPED_TRACE(std::string(keeps ? "keeps its last error" : "answers each operation") +
+                   (again ? ", refused again" : ", then made"));
+      // Only an engine's own error can stand: the Database object's is cleared
+      // before each operation.
+      const bool standing = keeps && !GetParam().toDatabase;
+      mEngine.keepsLastError = keeps;
+      mEngine.refusesCommit = false;
+      mEngine.error = 0;
+      Open(gA, mDatabase);
+      AsDataControl(gA.data)->commit = 1;
+      mEngine.refusesCommit = true;
+      Type(gA, "Anna", "2001-02-03");
+      gLog.clear();
+      DataControlUpdateRecord(gA.data);
+      ExpectRefusals(1, locking_engine::kCommitError);
+      EXPECT_EQ(gLog, Log{"A Validate 1"}) << "no Update";
+      EXPECT_EQ(Shown(gA), "Anna 2001-02-03");
+      mEngine.refusesCommit = again;
+      gLog.clear();
+      gAlerts.clear();
+      DataControlMoveNext(gA.data);
+      if (standing) {
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].message.find("may have refused"), std::string::npos) << gAlerts[0].message;
+        EXPECT_EQ(gLog, (Log{"A Validate 1", "A Reposition 2"})) << "no Update";
+        EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+      } else if (again) {
+        ExpectRefusals(1, locking_engine::kCommitError);
+        EXPECT_EQ(gLog, Log{"A Validate 1"}) << "no Update, no move";
+        EXPECT_EQ(Shown(gA), "Anna 2001-02-03");
+      } else {
+        EXPECT_TRUE(gAlerts.empty());
+        EXPECT_EQ(gLog, (Log{"A Validate 1", "A Update", "A Reposition 2"}));
+        EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+      }
+      gAlerts.clear();
+      EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
+      mEngine.rows[0] = {"Ann", "2001-02-03"};
+    }
   }
+}
+
+// An engine that keeps its last error and stores a date in its own form
+// ("2001-2-4" as "2001-02-04"), with a refusal standing: the Update made is
+// told as made, and the moves after it go on.
+TEST_P(LockedRows, AnUpdateStoredInTheEnginesOwnFormIsMade) {
+  mEngine.keepsLastError = true;
+  mEngine.ownDateForm = true;
+  Open(gA, mDatabase);
+  Type(gA, "Ann", "bad");
+  DataControlUpdateRecord(gA.data);
+  ExpectRefusals(1, locking_engine::kBadDateError);
+  Type(gA, "Anna", "2001-2-4");
+  gLog.clear();
+  DataControlUpdateRecord(gA.data);
+  EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+  EXPECT_EQ(gLog, (Log{"A Validate 1", "A Update"}));
+  EXPECT_EQ(mEngine.rows[0].born, "2001-02-04");
+  gLog.clear();
+  DataControlMoveNext(gA.data);
+  DataControlMoveNext(gA.data);
+  EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+  EXPECT_EQ(gLog, (Log{"A Reposition 2", "A Reposition 3"}));
+  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+  EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
 }
 
 const Shape kShapes[] = {

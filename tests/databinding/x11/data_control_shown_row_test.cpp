@@ -321,32 +321,36 @@ TEST_F(ShownRow, MovesAfterRowsBeforeTheShownOneWentElsewhere) {
 }
 
 // A new name and a born date the engine stores in its own form, written by a
-// move, in a query the new name stays in: the Update told is the one made, and
-// a Delete of the row then deletes it.
+// move, in a query the new name stays in (p2) or leaves (m2): the Update told
+// is the one made, the move lands next to the row's place, and a Delete of the
+// row then shown deletes it.
 TEST_F(ShownRow, AKeyChangeWrittenWithAMoveIsToldAsItWasMade) {
   for (const char* key : kKeys) {
-    for (const char* born : {"2001-02-03", "2001-2-3"}) {
-      for (const char* move : {"MoveNext", "MovePrevious"}) {
-        SCOPED_TRACE(KeyName(key) + ", " + born + ", " + move);
-        ASSERT_NO_FATAL_FAILURE(NewTable(key));
-        for (int id = 1; id <= 4; ++id) Add(id, "n" + std::to_string(id));
-        Run("SELECT * FROM people WHERE name >= 'n'");
-        DataControlMoveTo(gA.data, 2);
-        Type(gA, "p2", born);
-        gLog.clear();
-        Act(move, false);
-        EXPECT_EQ(RowOf(2), std::vector<std::string>{"p2 2001-02-03"});
-        const std::string shown = ShownName();
-        // Keyed by the name, the row goes to its new place, the last.
-        const bool last = key && std::string(key) == "name";
-        EXPECT_EQ(shown, std::string(move) == "MoveNext" ? (last ? "p2" : "n3") : (last ? "n4" : "n1"));
-        EXPECT_EQ(gLog.size() >= 2 ? gLog[1] : std::string(), "A Update");
-        gLog.clear();
-        DataControlDeleteRecord(gA.data);
-        EXPECT_FALSE(HasName(shown));
-        EXPECT_EQ(gLog.back(), "A Delete");
-        EXPECT_EQ(Names().size(), 3u);
-        EXPECT_TRUE(gAlerts.empty());
+    for (const char* name : {"p2", "m2"}) {
+      for (const char* born : {"2001-02-03", "2001-2-3"}) {
+        for (const char* move : {"MoveNext", "MovePrevious"}) {
+          SCOPED_TRACE(KeyName(key) + ", " + name + " " + born + ", " + move);
+          ASSERT_NO_FATAL_FAILURE(NewTable(key));
+          for (int id = 1; id <= 4; ++id) Add(id, "n" + std::to_string(id));
+          Run("SELECT * FROM people WHERE name >= 'n'");
+          DataControlMoveTo(gA.data, 2);
+          Type(gA, name, born);
+          gLog.clear();
+          Act(move, false);
+          EXPECT_EQ(RowOf(2), std::vector<std::string>{std::string(name) + " 2001-02-03"});
+          const std::string shown = ShownName();
+          // Keyed by the name, p2 goes to its new place, the last, and the
+          // control with it.
+          const bool last = key && std::string(key) == "name" && std::string(name) == "p2";
+          EXPECT_EQ(shown, std::string(move) == "MoveNext" ? (last ? "p2" : "n3") : (last ? "n4" : "n1"));
+          EXPECT_EQ(gLog.size() >= 2 ? gLog[1] : std::string(), "A Update");
+          gLog.clear();
+          DataControlDeleteRecord(gA.data);
+          EXPECT_FALSE(HasName(shown));
+          EXPECT_EQ(gLog.back(), "A Delete");
+          EXPECT_EQ(Names().size(), 3u);
+          EXPECT_TRUE(gAlerts.empty());
+        }
       }
     }
   }
