@@ -292,15 +292,16 @@ TEST_F(ShownRowIdentity, AnotherRowGivenTheKeyOfTheRowShownIsNotIt) {
 }
 
 // The work of an Update the engine stores in its own form, of Next onto the
-// last row and of Next at the last row, counted (runs of the query, steps of
-// the record sets, steps of the engine's cursors): the same at 2,000 and
+// last row, of Next at the last row, and of Next from the fifth row after
+// another writer changed a row far from it, counted (runs of the query, steps
+// of the record sets, steps of the engine's cursors): the same at 2,000 and
 // 20,000 rows.
 TEST_F(ShownRowCosts, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
   struct Work {
     int64_t runs, steps;
     uint64_t entries;
   };
-  Work work[2][3] = {};
+  Work work[2][4] = {};
   for (int size : {2000, 20000}) {
     SCOPED_TRACE(size);
     const int k = size == 2000 ? 0 : 1;
@@ -327,10 +328,17 @@ TEST_F(ShownRowCosts, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
     measure(2, [] { DataControlMoveNext(gA.data); });
     EXPECT_EQ(DataControlRow(gA.data), size);
     EXPECT_EQ(DataControlRowCount(gA.data), size);
+    DataControlMoveTo(gA.data, 5);
+    ASSERT_EQ(DataControlRowCount(gA.data), size);
+    Execute("UPDATE people SET born = '2011-11-11' WHERE id = " + std::to_string(size - 10));
+    measure(3, [] { DataControlMoveNext(gA.data); });
+    EXPECT_EQ(ShownName(), "p6");
+    EXPECT_EQ(DataControlRow(gA.data), 6);
     EXPECT_TRUE(gAlerts.empty());
   }
-  const char* what[] = {"Update", "Next onto the last row", "Next at the last row"};
-  for (int i = 0; i < 3; ++i) {
+  const char* what[] = {"Update", "Next onto the last row", "Next at the last row",
+                        "Next after another writer's change"};
+  for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(what[i]);
     EXPECT_EQ(work[0][i].runs, work[1][i].runs);
     EXPECT_EQ(work[0][i].steps, work[1][i].steps);

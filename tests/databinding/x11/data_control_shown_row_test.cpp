@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "database/interface/WorkCounts.h"
 #include "databinding/x11/PeopleTable.h"
 
 namespace data_control_shown_row_test {
@@ -81,7 +80,8 @@ TEST_F(ShownRow, TypingOverARowAnotherWriterChangedIsWrittenBesideTheirValue) {
     for (const char* writer : {"statement", "other control"}) {
       for (bool bar : {false, true}) {
         for (const auto& a : acts) {
-          if (bar && std::string(a.act) == "Update") continue;
+          // The bar's buttons make the moves as the program's do: tried once.
+          if (bar && (std::string(a.act) == "Update" || !key || std::string(writer) != "statement")) continue;
           SCOPED_TRACE(KeyName(key) + ", " + writer + (bar ? ", bar " : ", program ") + a.act);
           ASSERT_NO_FATAL_FAILURE(Fill(key, 5));
           DataControlMoveTo(gA.data, 3);
@@ -354,38 +354,6 @@ TEST_F(ShownRow, AKeyChangeWrittenWithAMoveIsToldAsItWasMade) {
       }
     }
   }
-}
-
-// The work of a move after another writer changed the table (a row far from
-// the row shown), counted: the same at 2,000 and 20,000 rows.
-TEST_F(ShownRow, AMoveAfterAnotherWritersChangeCostsTheSameOnATableTenTimesLonger) {
-  struct Work {
-    int64_t runs, steps;
-    uint64_t entries;
-  };
-  Work work[2] = {};
-  for (int size : {2000, 20000}) {
-    SCOPED_TRACE(size);
-    const int k = size == 2000 ? 0 : 1;
-    ASSERT_NO_FATAL_FAILURE(NewTable("id"));
-    for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
-    databaseCommit(mDatabase);
-    Run("SELECT * FROM people");
-    DataControlMoveTo(gA.data, 5);
-    ASSERT_EQ(DataControlRowCount(gA.data), size);
-    Execute("UPDATE people SET born = '2011-11-11' WHERE id = " + std::to_string(size - 10));
-    DataControl* pane = PaneOfA();
-    const int64_t runs = pane->mQueryRuns, steps = pane->mRecordSteps;
-    const uint64_t entries = db_work::entriesStepped;
-    DataControlMoveNext(gA.data);
-    work[k] = {pane->mQueryRuns - runs, pane->mRecordSteps - steps, db_work::entriesStepped - entries};
-    EXPECT_EQ(ShownName(), "p6");
-    EXPECT_EQ(DataControlRow(gA.data), 6);
-    EXPECT_TRUE(gAlerts.empty());
-  }
-  EXPECT_EQ(work[0].runs, work[1].runs);
-  EXPECT_EQ(work[0].steps, work[1].steps);
-  EXPECT_LE(work[1].entries, work[0].entries + 8) << work[0].entries << " engine steps at 2,000 rows";
 }
 
 }  // namespace data_control_shown_row_test
