@@ -188,9 +188,9 @@ class DataControl : public SubPane {
   // closed meanwhile.
   enum class MoveGate { kGo, kStay, kGone };
   MoveGate WriteBackBeforeMove();
-  // The same before a move back (after: forward) by the row's identity: kStay
-  // also when the write's handlers moved the control to where the move has no
-  // row left to go to.
+  // The same before a move back (after: forward) by the row's identity: kStay,
+  // nothing written, when the move has no row to go to, and when the write's
+  // handlers moved the control to where it has none left.
   MoveGate WriteBackToward(bool after);
   // Before an operation of the engine, judged by its own answer: the
   // database's own error cleared, the error that stands then.

@@ -280,10 +280,12 @@ DataControl::MoveGate DataControl::WriteBackBeforeMove() {
   return written ? MoveGate::kGo : MoveGate::kStay;
 }
 
-// The write before a move back (or forward). Its Validate and Update
-// handlers may move the control themselves: a move that has no row left to go
-// to from where they left it stays there (kStay).
+// The write before a move back (or forward), when the move has a row to go to
+// (else kStay, nothing written). Its Validate and Update handlers may move the
+// control themselves: a move that has no row left to go to from where they
+// left it stays there (kStay).
 DataControl::MoveGate DataControl::WriteBackToward(bool after) {
+  if (!MoveHasRow(after)) return MoveGate::kStay;
   const std::string shown = mShownIdentity;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate;
   if (!ByIdentity()) return MoveGate::kStay;
@@ -331,7 +333,6 @@ bool DataControl::LeaveShownRow(int32_t known) {
 bool DataControl::MoveFirst() {
   if (!mCursor) return true;
   if (!ByIdentity()) return MoveFirstCounted();
-  if (!MoveHasRow(false)) return true;
   if (MoveGate gate = WriteBackToward(false); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   ReopenCursor();
   return ArriveAt(0);
@@ -340,7 +341,6 @@ bool DataControl::MoveFirst() {
 bool DataControl::MoveLast() {
   if (!mCursor) return true;
   if (!ByIdentity()) return MoveLastCounted();
-  if (!MoveHasRow(true)) return true;
   if (MoveGate gate = WriteBackToward(true); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   const Place place = FindShownRow();
   const int32_t from = KnownRow();
@@ -372,7 +372,6 @@ bool DataControl::MoveNext() {
 bool DataControl::MovePrevious() {
   if (!mCursor) return true;
   if (!ByIdentity()) return MovePreviousCounted();
-  if (!MoveHasRow(false)) return true;
   if (MoveGate gate = WriteBackToward(false); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   const Place place = FindShownRow();
   const int32_t from = KnownRow();
