@@ -382,7 +382,9 @@ vqdbSeekAnswer vqdbCursorSeekRow(vqdbCursor& cursor, const vqdb::Key& key) {
       return vqdbSeekAnswer::kNotMade;
     }
   } else if (cursor.table->CurrentKey() == key) {
-    cursor.keyMet = cursor.narrowed && cursor.wholeKey && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) == 0;
+    // A lookup of the whole key ends at its one row, when the row is in its run.
+    cursor.keyMet = cursor.narrowed && cursor.wholeKey &&
+                    cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) == 0;
     return vqdbSeekAnswer::kFound;
   }
   // No live row holds the key: the walk stands at the key's place, with no
