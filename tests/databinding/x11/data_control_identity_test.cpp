@@ -40,6 +40,28 @@ class ShownRowIdentity : public people_table::PeopleTable {
     std::vector<std::string> names = Names();
     return std::find(names.begin(), names.end(), name) != names.end();
   }
+  // A move of a side's control: with bar, a click on the bar's button when the
+  // bar offers it once the mouse came over it (as a user's does), else the
+  // program's move.
+  static void MoveSide(const data_control_pair::Side& side, int32_t button, bool bar) {
+    DataControl* pane = dynamic_cast<DataControl*>(AsControl(side.data)->pane);
+    if (bar && pane) {
+      const VQ::Rect r = pane->ButtonRect(button);
+      const int h = (r.left + r.right) / 2, v = (r.top + r.bottom) / 2;
+      pane->MouseMove(h - pane->Left(), v - pane->Top());
+      const bool offered = pane->ButtonUsable(button);
+      if (offered) {
+        pane->MouseDown(h, v, 0);
+        pane->MouseUp(h, v);
+      }
+      pane->MouseExit();
+      if (offered) return;
+    }
+    if (button == kFirstButton) DataControlMoveFirst(side.data);
+    else if (button == kPreviousButton) DataControlMovePrev(side.data);
+    else if (button == kNextButton) DataControlMoveNext(side.data);
+    else DataControlMoveLast(side.data);
+  }
 };
 // The cost and the random model run as suites of their own, beside the others.
 class ShownRowCosts : public ShownRowIdentity {};
@@ -355,7 +377,7 @@ TEST_F(ShownRowCosts, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
 // table holds exactly the names the model expects (no write lost, none to
 // another row), and each control whose row the table holds has Row as its
 // place in the query and RowCount the rows of the query, with nothing asked
-// before; no step is refused.
+// before; no step is refused. The moves are the program's or clicks on the bar.
 TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
   using data_control_pair::gC;
   using data_control_pair::Side;
@@ -406,17 +428,13 @@ TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
           what += "deletes " + shown(side);
           table.erase(idOf[shown(side)]);
           DataControlDeleteRecord(side.data);
-        } else if (choice == 3) {
-          what += "MoveNext";
-          DataControlMoveNext(side.data);
-        } else if (choice == 4) {
-          what += "MovePrevious";
-          DataControlMovePrev(side.data);
-        } else if (choice == 5) {
-          const bool first = pick(2) != 0;
-          what += first ? "MoveFirst" : "MoveLast";
-          if (first) DataControlMoveFirst(side.data);
-          else DataControlMoveLast(side.data);
+        } else if (choice <= 5) {
+          const bool bar = pick(2) != 0;
+          int32_t button = choice == 3 ? kNextButton : choice == 4 ? kPreviousButton : kFirstButton;
+          if (choice == 5 && pick(2) == 0) button = kLastButton;
+          const char* names[] = {"", "MoveFirst", "MovePrevious", "MoveNext", "MoveLast"};
+          what += std::string(names[button]) + (bar ? " (bar)" : "");
+          MoveSide(side, button, bar);
         } else if (choice == 6) {
           const std::string name = "n" + std::to_string(++lastName);
           what = "a statement inserts " + name;
@@ -459,7 +477,7 @@ TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
 // out of the query. The table holds what the model expects, and each control
 // whose row the table holds as it shows it (and whose key no statement
 // changed) has Row as its place in the query and RowCount the rows of the
-// query; no step is refused.
+// query; no step is refused. The moves are the program's or clicks on the bar.
 TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
   using data_control_pair::gC;
   using data_control_pair::Side;
@@ -535,11 +553,10 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
           DataControlDeleteRecord(side.data);
         } else if (choice <= 6) {
           const char* moves[] = {"MoveNext", "MovePrevious", "MoveFirst", "MoveLast"};
-          what += moves[choice - 3];
-          if (choice == 3) DataControlMoveNext(side.data);
-          else if (choice == 4) DataControlMovePrev(side.data);
-          else if (choice == 5) DataControlMoveFirst(side.data);
-          else DataControlMoveLast(side.data);
+          const int32_t buttons[] = {kNextButton, kPreviousButton, kFirstButton, kLastButton};
+          const bool bar = pick(2) != 0;
+          what += std::string(moves[choice - 3]) + (bar ? " (bar)" : "");
+          MoveSide(side, buttons[choice - 3], bar);
         } else if (choice == 7) {
           what = " Commit";
           databaseCommit(mDatabase);
