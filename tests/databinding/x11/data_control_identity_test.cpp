@@ -529,6 +529,11 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
         if (key && std::string(key).find("name") != std::string::npos && table[at->second] != shown(side)) return -1;
         return at->second;
       };
+      // An id another row comes to: the names of the row that had it before
+      // (gone since) name no row.
+      const auto forget = [&named](int id) {
+        for (auto at = named.begin(); at != named.end();) at = at->second == id ? named.erase(at) : std::next(at);
+      };
       std::string steps = std::string(key ? key : "keyless") + " seed " + std::to_string(seed) + ":";
       for (int step = 0; step < 40; ++step) {
         Side& side = *sides[pick(controls)];
@@ -573,6 +578,7 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
           what = " INSERT " + std::to_string(id) + " " + name;
           Add(id, name);
           table[id] = name;
+          forget(id);
           named[name] = id;
         } else if (table.empty() || choice == 9) {
           continue;
@@ -580,6 +586,7 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
           what = " UPDATE " + at->second + " id " + std::to_string(id);
           Execute("UPDATE people SET id = " + std::to_string(id) + " WHERE id = " + std::to_string(at->first));
           rekeyed.insert(at->second);
+          forget(id);
           table[id] = at->second;
           table.erase(at);
         } else if (choice == 11) {
