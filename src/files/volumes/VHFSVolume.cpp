@@ -295,15 +295,18 @@ bool VHFSVolume::AddChild(const CatalogEntry& child, const CatalogEntry& parent)
   if (!file.Read(kChildCountAt, bytes, 4)) return false;
   uint32_t count = Load32(bytes, big);
   if (count >= UINT32_MAX / 4 - kRecordSize) return false;
-  // The id goes in before the count grows, so that a failed write leaves the list whole.
+  // The id goes in before the count grows, so that a failed write leaves the
+  // list whole; and the length before the count, so that a program killed
+  // between the two leaves a count its folder's length holds (a count past the
+  // length empties the folder).
   uint8_t id[4];
   uint8_t newCount[4];
   uint8_t length[8];
   Store32(id, child.id, big);
   Store32(newCount, count + 1, big);
   StoreDouble(length, 4.0 * (count + 1) + 4, big);
-  return file.Write(kChildCountAt + 4 * int64_t(count + 1), id, 4) && file.Write(kChildCountAt, newCount, 4) &&
-         file.Write(kRecordLengthAt, length, 8);
+  return file.Write(kChildCountAt + 4 * int64_t(count + 1), id, 4) && file.Write(kRecordLengthAt, length, 8) &&
+         file.Write(kChildCountAt, newCount, 4);
 }
 
 bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool listed) {
