@@ -65,7 +65,7 @@ Span BlocksOf(const Bytes& bytes, uint32_t id) {
 // "after2", each stored whole beyond the damage.
 struct Damaged {
   size_t damage;       // bytes
-  bool betweenFiles;   // the stretch ends where the blocks of "big" end; else inside them
+  bool betweenFiles;   // the stretch covers the blocks of "big"; else all but their last ones
   bool mapDamaged;     // the map's image too, so that opening rebuilds it
 };
 
@@ -91,8 +91,10 @@ TEST(VolumeRecoveryTest, ALongDamagedStretchCutsOffNothingStoredBeyondIt) {
     }
     // Ids: before 3, big 4, after1 5, after2 6.
     Span big = BlocksOf(*bytes, 4);
-    size_t end = c.betweenFiles ? big.end : big.first + 2 * 1024 + c.damage + 300;
-    size_t start = end - c.damage;
+    // From the first block of "big" on, so that looking it up finds the map
+    // stale and has it made anew from the blocks.
+    size_t start = big.first;
+    size_t end = c.betweenFiles ? big.end : start + c.damage;
     uint8_t* stretch = bytes->data();
     for (size_t at = start; at < end; at++) stretch[at] = uint8_t(at * 7 + 1);
     if (c.mapDamaged) peer::Put32(*bytes, 40, 0x7FFFFFF0, true);
