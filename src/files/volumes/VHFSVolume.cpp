@@ -232,16 +232,18 @@ bool VHFSVolume::ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>*
 
 const std::vector<CatalogEntry>* VHFSVolume::Children(const CatalogEntry& folder) {
   if (!IsValid()) return nullptr;
-  if (folder.IsFolder() && Listed(folder.id)) return &mListed;
+  if (folder.IsFolder() && Listed(folder.id)) return &mListed.Children();
   mListedFolder = 0;
   uint64_t writes = mVolume->Writes();
-  if (!ListFolder(folder, &mListed)) return nullptr;
+  std::vector<CatalogEntry> children;
+  if (!ListFolder(folder, &children)) return nullptr;
+  mListed.Assign(std::move(children));
   // A listing that wrote (a rebuilt map saved) is not kept.
   if (writes == mVolume->Writes()) {
     mListedFolder = folder.id;
     mListedWrites = writes;
   }
-  return &mListed;
+  return &mListed.Children();
 }
 
 bool VHFSVolume::Listed(uint32_t folderId) const {
@@ -326,13 +328,13 @@ bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool 
   size_t at = SIZE_MAX;
   if (Load32(tail, big) == child.id) {
     at = count - 1;
-    listed = listed && mListed.size() == count && mListed.back().id == child.id;
+    listed = listed && mListed.Size() == count && mListed.Children().back().id == child.id;
   } else {
     std::vector<uint32_t> ids;
     if (!ReadChildIds(parent, &ids) || ids.empty()) return false;
     auto found = std::find(ids.begin(), ids.end() - 1, child.id);
-    listed = listed && mListed.size() == ids.size() &&
-             std::equal(ids.begin(), ids.end(), mListed.begin(),
+    listed = listed && mListed.Size() == ids.size() &&
+             std::equal(ids.begin(), ids.end(), mListed.Children().begin(),
                         [](uint32_t id, const CatalogEntry& entry) { return id == entry.id; });
     if (found != ids.end() - 1) {
       at = size_t(found - ids.begin());
@@ -345,10 +347,7 @@ bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool 
   Store32(newCount, count - 1, big);
   if (at != SIZE_MAX && !file.Write(kChildCountAt, newCount, 4)) return false;
   if (listed) {
-    if (at != SIZE_MAX) {
-      mListed[at] = mListed.back();
-      mListed.pop_back();
-    }
+    if (at != SIZE_MAX) mListed.RemoveAt(at);
     mListedFolder = parentId;
     mListedWrites = mVolume->Writes();
   }
@@ -364,12 +363,9 @@ bool VHFSVolume::ValidName(const string& name) {
 }
 
 CatalogEntry VHFSVolume::ChildNamed(const CatalogEntry& folder, const string& name, uint32_t except) {
-  const std::vector<CatalogEntry>* children = Children(folder);
-  if (!children) return CatalogEntry();
-  for (const CatalogEntry& child : *children) {
-    if (child.id != except && child.name.Compare(name) == 0) return child;
-  }
-  return CatalogEntry();
+  if (!Children(folder)) return CatalogEntry();
+  const CatalogEntry* child = mListed.Named(name, except);
+  return child ? *child : CatalogEntry();
 }
 
 CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& name, uint32_t type) {
@@ -400,7 +396,7 @@ CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& na
     return CatalogEntry();
   }
   if (listed) {
-    mListed.push_back(entry);
+    mListed.Add(entry);
     mListedWrites = mVolume->Writes();
   }
   return entry;
@@ -415,11 +411,11 @@ CatalogEntry VHFSVolume::CreateFolder(const CatalogEntry& parent, const string& 
   StoreDouble(head + kRecordLengthAt, 4.0, big);
   Store32(head + kRecordTypeAt, kFolderType, big);
   NumberedFile file(mVolume, entry.id);
-  bool listed = Listed(parent.id) && !mListed.empty() && mListed.back().id == entry.id;
+  bool listed = Listed(parent.id) && mListed.Size() > 0 && mListed.Children().back().id == entry.id;
   if (!file.Write(kChildCountAt, count, 4) || !file.Write(0, head, 12)) return CatalogEntry();
   entry.type = kFolderType;
   if (listed) {
-    mListed.back().type = kFolderType;
+    mListed.SetType(mListed.Size() - 1, kFolderType);
     mListedWrites = mVolume->Writes();
   }
   return entry;
@@ -500,9 +496,8 @@ bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {
   if (!WriteAt(entry->id, kRecordNameAt, field, kNameFieldSize)) return false;
   entry->name = string(name.CString(), uint32_t(name.Length()), kEncodingASCII);
   if (listed) {
-    for (CatalogEntry& child : mListed) {
-      if (child.id == entry->id) child.name = entry->name;
-    }
+    int64_t place = mListed.PlaceOf(entry->id);
+    if (place >= 0) mListed.Rename(size_t(place), entry->name);
     mListedWrites = mVolume->Writes();
   }
   return true;

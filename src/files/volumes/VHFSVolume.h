@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/volumes/Catalog.h"
+#include "files/volumes/FolderListing.h"
 
 class RandomAccessMechanism;
 class VFSVolume;
@@ -99,5 +100,5 @@ class VHFSVolume {
   // The last folder listed, and the volume's write count when it was.
   uint32_t mListedFolder = 0;
   uint64_t mListedWrites = 0;
-  std::vector<CatalogEntry> mListed;
+  FolderListing mListed;
 };

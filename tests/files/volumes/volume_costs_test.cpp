@@ -20,31 +20,41 @@ namespace volume_costs_test {
 
 using Bytes = std::vector<uint8_t>;
 
+// What a stream was asked for: calls, and bytes read and written.
+struct Traffic {
+  int64_t calls = 0;
+  int64_t read = 0;
+  int64_t written = 0;
+};
+
 // Memory that counts the reads and writes made of it.
 class CountingDisk : public MemoryDisk {
  public:
-  CountingDisk(std::shared_ptr<Bytes> bytes, int64_t* calls) : MemoryDisk(std::move(bytes)), mCalls(calls) {}
+  CountingDisk(std::shared_ptr<Bytes> bytes, Traffic* traffic) : MemoryDisk(std::move(bytes)), mTraffic(traffic) {}
   bool Read(void* buffer, int32_t count, int32_t* got) override {
-    ++*mCalls;
+    ++mTraffic->calls;
+    mTraffic->read += count;
     return MemoryDisk::Read(buffer, count, got);
   }
   bool Write(const void* buffer, int32_t count) override {
-    ++*mCalls;
+    ++mTraffic->calls;
+    mTraffic->written += count;
     return MemoryDisk::Write(buffer, count);
   }
 
  private:
-  int64_t* mCalls;
+  Traffic* mTraffic;
 };
 
 struct Volume {
   Volume() {
-    object = NewVirtualVolume(VHFSVolume::Create(new CountingDisk(bytes, &calls), true));
+    object = NewVirtualVolume(VHFSVolume::Create(new CountingDisk(bytes, &traffic), true));
     catalog = VirtualVolumeCatalog(object);
   }
   ~Volume() { RuntimeUnlockObject(object); }
   std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>();
-  int64_t calls = 0;
+  Traffic traffic;
+  int64_t& calls = traffic.calls;
   RuntimeObject* object = nullptr;
   VHFSVolume* catalog = nullptr;
 };
@@ -136,6 +146,59 @@ TEST(VolumeCostsTest, WorkGrowsWithWhatIsAskedNotWithTheFolderOrFile) {
   EXPECT_LE(read1m, 3 * 200);
 }
 
+// Bytes written to save a document again as a program does, in a volume of
+// files files: delete it, create it anew, write it, close it.
+int64_t SaveAgainCost(int files) {
+  Volume volume;
+  CatalogEntry root = volume.catalog->Root();
+  std::string document(500, 'd');
+  auto save = [&](const char* name) {
+    CatalogEntry item = volume.catalog->CreateItem(root, name, kAnyType);
+    std::unique_ptr<VFile> file(volume.catalog->OpenFile(item));
+    EXPECT_TRUE(file && file->Write(document.data(), int32_t(document.size())) && file->Close()) << name;
+  };
+  for (int i = 0; i < files; i++) volume.catalog->CreateItem(root, ("file " + std::to_string(i)).c_str(), kAnyType);
+  const std::string name = "file " + std::to_string(files / 2);
+  save("first");
+  volume.traffic = Traffic();
+  EXPECT_TRUE(volume.catalog->DeleteItem(volume.catalog->ChildNamed(root, name.c_str())));
+  save(name.c_str());
+  return volume.traffic.written;
+}
+
+// Bytes read by 100 rounds of open, seek, read 16 bytes and close on a file of
+// size bytes, once it was read whole.
+int64_t OpenPerReadCost(int32_t size) {
+  Volume volume;
+  CatalogEntry item = volume.catalog->CreateItem(volume.catalog->Root(), "data", kAnyType);
+  Bytes data(size_t(size), 7);
+  {
+    std::unique_ptr<VFile> file(volume.catalog->OpenFile(item));
+    EXPECT_TRUE(file->Write(data.data(), size) && file->SetPosition(0));
+    int32_t got = 0;
+    EXPECT_TRUE(file->Read(data.data(), size, &got) && file->Close());
+  }
+  std::mt19937 random(148);
+  volume.traffic = Traffic();
+  for (int i = 0; i < 100; i++) {
+    std::unique_ptr<VFile> file(volume.catalog->OpenFile(item));
+    uint8_t bytes[16];
+    int32_t got = 0;
+    EXPECT_TRUE(file && file->SetPosition(random() % uint32_t(size - 16)) && file->Read(bytes, 16, &got));
+    EXPECT_EQ(got, 16);
+  }
+  return volume.traffic.read;
+}
+
+TEST(VolumeCostsTest, SavingAndOpeningCostTheSameInLargerVolumesAndFiles) {
+  int64_t save[3] = {SaveAgainCost(100), SaveAgainCost(1000), SaveAgainCost(10000)};
+  EXPECT_LE(save[1], save[0] + 64) << save[0] << " bytes written to save at 100 files, " << save[1] << " at 1,000";
+  EXPECT_LE(save[2], save[0] + 64) << save[0] << " bytes written to save at 100 files, " << save[2] << " at 10,000";
+  int64_t open1m = OpenPerReadCost(1 << 20), open10m = OpenPerReadCost(10 << 20);
+  EXPECT_LE(open10m, open1m + open1m / 10) << open1m << " bytes read by 100 opens and reads in 1 MB, " << open10m
+                                           << " in 10 MB";
+}
+
 }  // namespace volume_costs_test
 
 namespace volume_costs_test {
@@ -145,7 +208,7 @@ namespace volume_costs_test {
 // for blocks after the stretch no further than one cut write could reach, so
 // the reads are the same for a stretch ten times longer.
 TEST(VolumeCostsTest, OpeningAVolumeWithALongStretchAfterItsBlocksReadsNoMoreOfIt) {
-  int64_t calls[2] = {};
+  Traffic calls[2];
   const size_t stretches[2] = {size_t(4) << 20, size_t(40) << 20};
   for (int size = 0; size < 2; size++) {
     auto bytes = std::make_shared<Bytes>();
@@ -162,7 +225,7 @@ TEST(VolumeCostsTest, OpeningAVolumeWithALongStretchAfterItsBlocksReadsNoMoreOfI
     ASSERT_TRUE(catalog.ListFolder(catalog.Root(), &children));
     ASSERT_EQ(children.size(), 1u);
   }
-  EXPECT_EQ(calls[1], calls[0]);
+  EXPECT_EQ(calls[1].calls, calls[0].calls);
 }
 
 }  // namespace volume_costs_test
