@@ -1,7 +1,9 @@
 // What volume work costs, counted in the stream's reads and writes at two sizes
-// ten times apart: listing a folder item by item, emptying it from its last
-// item, writing lines each followed by a Flush, and reading at random places of
-// a file grow with the work asked, not with the folder's or the file's size.
+// ten times apart: listing a folder item by item, walking a tree of folders,
+// emptying a folder from its last item, writing lines each followed by a Flush,
+// reading at random places of a file, saving a document again and opening a
+// file to read a little grow with the work asked, not with the folder's, the
+// volume's or the file's size.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,6 +79,32 @@ int64_t ListingCost(int files) {
   return volume.calls;
 }
 
+// A walk of a tree of folders folders in the root, three files in each: every
+// folder item by item, and each of its files' names and lengths.
+int64_t TreeWalkCost(int folders) {
+  Volume volume;
+  CatalogEntry root = volume.catalog->Root();
+  for (int i = 0; i < folders; i++) {
+    CatalogEntry folder = volume.catalog->CreateFolder(root, ("folder " + std::to_string(i)).c_str());
+    for (int j = 0; j < 3; j++) volume.catalog->CreateItem(folder, ("file " + std::to_string(j)).c_str(), kAnyType);
+  }
+  FolderItemImpVirtual top(volume.object, root);
+  volume.calls = 0;
+  int32_t count = top.Count();
+  EXPECT_EQ(count, folders);
+  for (int32_t i = 0; i < count; i++) {
+    std::unique_ptr<FolderItemImp> folder(top.Item(i, 0));
+    int32_t files = folder->Count();
+    EXPECT_EQ(files, 3);
+    for (int32_t j = 0; j < files; j++) {
+      std::unique_ptr<FolderItemImp> item(folder->Item(j, 0));
+      item->Name();
+      item->Length();
+    }
+  }
+  return volume.calls;
+}
+
 // lines lines of text, each followed by a Flush of the stream.
 int64_t FlushedLinesCost(int lines) {
   Volume volume;
@@ -131,6 +159,8 @@ int64_t EmptyingCost(int files) {
 TEST(VolumeCostsTest, WorkGrowsWithWhatIsAskedNotWithTheFolderOrFile) {
   int64_t list300 = ListingCost(300), list3000 = ListingCost(3000);
   EXPECT_LE(list3000, 11 * list300) << list300 << " stream calls to list 300 files, " << list3000 << " for 3,000";
+  int64_t walk30 = TreeWalkCost(30), walk300 = TreeWalkCost(300);
+  EXPECT_LE(walk300, 11 * walk30) << walk30 << " stream calls to walk 30 folders, " << walk300 << " for 300";
   int64_t empty200 = EmptyingCost(200), empty2000 = EmptyingCost(2000);
   // Each deletion still walks to the end of the folder's list of ids, one step
   // per block of the list: a few more steps at 2,000 files (13x measured; each
