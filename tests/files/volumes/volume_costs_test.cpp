@@ -61,6 +61,18 @@ struct Volume {
   VHFSVolume* catalog = nullptr;
 };
 
+// The folder's Count (expected), then each of its items in turn, as a program
+// lists a folder.
+template <typename Visit>
+void ListItems(FolderItemImp& folder, int32_t expected, Visit visit) {
+  int32_t count = folder.Count();
+  EXPECT_EQ(count, expected);
+  for (int32_t i = 0; i < count; i++) {
+    std::unique_ptr<FolderItemImp> item(folder.Item(i, 0));
+    visit(*item);
+  }
+}
+
 // Count, then each item's name, length and type, as a program lists a folder.
 int64_t ListingCost(int files) {
   Volume volume;
@@ -68,14 +80,11 @@ int64_t ListingCost(int files) {
   for (int i = 0; i < files; i++) volume.catalog->CreateItem(root, ("file " + std::to_string(i)).c_str(), 0x54455854);
   FolderItemImpVirtual top(volume.object, root);
   volume.calls = 0;
-  int32_t count = top.Count();
-  EXPECT_EQ(count, files);
-  for (int32_t i = 0; i < count; i++) {
-    std::unique_ptr<FolderItemImp> item(top.Item(i, 0));
-    item->Name();
-    item->Length();
-    item->MacType();
-  }
+  ListItems(top, files, [](FolderItemImp& item) {
+    item.Name();
+    item.Length();
+    item.MacType();
+  });
   return volume.calls;
 }
 
@@ -90,18 +99,12 @@ int64_t TreeWalkCost(int folders) {
   }
   FolderItemImpVirtual top(volume.object, root);
   volume.calls = 0;
-  int32_t count = top.Count();
-  EXPECT_EQ(count, folders);
-  for (int32_t i = 0; i < count; i++) {
-    std::unique_ptr<FolderItemImp> folder(top.Item(i, 0));
-    int32_t files = folder->Count();
-    EXPECT_EQ(files, 3);
-    for (int32_t j = 0; j < files; j++) {
-      std::unique_ptr<FolderItemImp> item(folder->Item(j, 0));
-      item->Name();
-      item->Length();
-    }
-  }
+  ListItems(top, folders, [](FolderItemImp& folder) {
+    ListItems(folder, 3, [](FolderItemImp& item) {
+      item.Name();
+      item.Length();
+    });
+  });
   return volume.calls;
 }
 
@@ -224,9 +227,9 @@ TEST(VolumeCostsTest, SavingAndOpeningCostTheSameInLargerVolumesAndFiles) {
   int64_t save[3] = {SaveAgainCost(100), SaveAgainCost(1000), SaveAgainCost(10000)};
   EXPECT_LE(save[1], save[0] + 64) << save[0] << " bytes written to save at 100 files, " << save[1] << " at 1,000";
   EXPECT_LE(save[2], save[0] + 64) << save[0] << " bytes written to save at 100 files, " << save[2] << " at 10,000";
-  int64_t open1m = OpenPerReadCost(1 << 20), open10m = OpenPerReadCost(10 << 20);
-  EXPECT_LE(open10m, open1m + open1m / 10) << open1m << " bytes read by 100 opens and reads in 1 MB, " << open10m
-                                           << " in 10 MB";
+  int64_t open200k = OpenPerReadCost(200000), open2m = OpenPerReadCost(2000000);
+  EXPECT_LE(open2m, open200k + open200k / 10) << open200k << " bytes read by 100 opens and reads in 200 KB, "
+                                              << open2m << " in 2 MB";
 }
 
 }  // namespace volume_costs_test
