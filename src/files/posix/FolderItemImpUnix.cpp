@@ -11,17 +11,20 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "files/types/FileTypes.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
-#include "runtime/dates/DateImp.h"
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/support/ChildProcess.h"
 #include "runtime/system/ShowURL.h"
@@ -74,18 +77,6 @@ size_t NameLength(std::string_view path) {
 std::string WorkingDirectory() {
   char buffer[kWorkingDirectorySize];
   return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
-// The total seconds of now and the clock second they were read in, read within
-// one second so that the two agree.
-void Now(double* totalSeconds, time_t* clock) {
-  for (;;) {
-    time_t before = time(nullptr);
-    std::unique_ptr<DateImpUnix> date(NewDateImpUnix());
-    *totalSeconds = date->GetTotalSeconds();
-    *clock = time(nullptr);
-    if (*clock == before) return;
-  }
 }
 
 // The program's path and its folder, worked out once.
@@ -359,18 +350,28 @@ bool FolderItemImpUnix::IsWriteable() { return access(mPath.c_str(), W_OK) == 0 
 // ---------------------------------------------------------------------------
 // Dates and length
 
+// Dates count seconds of local time from 1904-01-01; a file time converts with
+// the offset from UTC in force at that instant, not at the time of asking.
+constexpr double kUnixEpochSince1904 = 2082844800.0;
+
 double FileTimeToTotalSeconds(time_t t) {
-  double now;
-  time_t clock;
-  Now(&now, &clock);
-  return now - double(clock - t);
+  struct tm local;
+  double offset = localtime_r(&t, &local) ? double(local.tm_gmtoff) : 0;
+  return double(t) + offset + kUnixEpochSince1904;
 }
 
 time_t TotalSecondsToFileTime(double seconds) {
-  double now;
-  time_t clock;
-  Now(&now, &clock);
-  return time_t(double(clock) - (now - seconds));
+  // The local time's fields, read as if it were UTC, and made a file time by
+  // the local rules (an hour that a change skips or repeats as mktime takes it).
+  double wall = std::trunc(seconds - kUnixEpochSince1904);
+  constexpr double kLeast = double(std::numeric_limits<time_t>::min());
+  constexpr double kMost = double(std::numeric_limits<time_t>::max());
+  time_t asUtc = time_t(std::min(std::max(wall, kLeast), kMost));
+  struct tm fields;
+  if (!(wall >= kLeast && wall <= kMost) || !gmtime_r(&asUtc, &fields)) return asUtc;
+  fields.tm_isdst = -1;
+  time_t t = mktime(&fields);
+  return t == time_t(-1) ? asUtc : t;
 }
 
 double FolderItemImpUnix::CreationDate() {

@@ -106,7 +106,7 @@ void BlockMap::SetIdAtPosition(uint32_t offset, uint32_t id, int64_t sequence) {
   UnindexId(uint32_t(index));
   mRecords[size_t(index)].id = id;
   if (sequence != -1) mRecords[size_t(index)].sequence = uint32_t(sequence);
-  NoteChangeAt(size_t(index));
+  NoteRecordChange(size_t(index));
   IndexId(uint32_t(index));
   mChanges++;
 }
@@ -163,7 +163,7 @@ void BlockMap::SetPositionForId(uint32_t id, uint32_t offset, uint32_t sequence)
   if (index < 0) return;
   mRecords[size_t(index)].offset = offset;
   mRecords[size_t(index)].sequence = sequence;
-  NoteChangeAt(size_t(index));
+  NoteRecordChange(size_t(index));
   Reindex();
   mChanges++;
 }
@@ -173,6 +173,23 @@ void BlockMap::Clear() {
   NoteChangeAt(0);
   Reindex();
   mChanges++;
+}
+
+void BlockMap::NoteRecordChange(size_t index) {
+  if (index >= mFirstChanged) return;
+  mChanged.push_back(uint32_t(index));
+  // A long session of changes between saves keeps one note a record.
+  if (mChanged.size() > 2 * mRecords.size() + 64) {
+    std::sort(mChanged.begin(), mChanged.end());
+    mChanged.erase(std::unique(mChanged.begin(), mChanged.end()), mChanged.end());
+  }
+}
+
+std::vector<uint32_t> BlockMap::ChangedBefore(size_t end) {
+  end = std::min(end, FirstChanged());
+  std::sort(mChanged.begin(), mChanged.end());
+  mChanged.erase(std::unique(mChanged.begin(), mChanged.end()), mChanged.end());
+  return std::vector<uint32_t>(mChanged.begin(), std::lower_bound(mChanged.begin(), mChanged.end(), uint32_t(end)));
 }
 
 void BlockMap::Replace(BlockMap&& other) {
@@ -218,6 +235,6 @@ bool BlockMap::Deserialize(const uint8_t* image, size_t size, int64_t diskLength
     Add(LoadBE32(p + 4), offset, LoadBE32(p + 8));
   }
   // The image read is this map's image.
-  mFirstChanged = mRecords.size();
+  MarkSaved();
   return true;
 }

@@ -52,12 +52,18 @@ class BlockMap {
   bool Deserialize(const uint8_t* image, size_t size, int64_t diskLength);
   // count records from index from, as the image holds them (12 bytes each).
   void EncodeRecords(size_t from, size_t count, uint8_t* out) const;
-  // The index of the first record changed since the last MarkSaved or
-  // Deserialize: the records before it are as they were then. Records added
-  // since then are not counted as changed.
+  // The index from which every record may have changed since the last
+  // MarkSaved or Deserialize (records moved by a removal, a new map); the ones
+  // before it changed only where ChangedBefore tells. Records added since then
+  // are not counted as changed.
   size_t FirstChanged() const { return std::min(mFirstChanged, mRecords.size()); }
+  // The indexes below end of the records changed in place since then, in order.
+  std::vector<uint32_t> ChangedBefore(size_t end);
   // The records as they are now are the ones a writer keeps in its image.
-  void MarkSaved() { mFirstChanged = mRecords.size(); }
+  void MarkSaved() {
+    mFirstChanged = mRecords.size();
+    mChanged.clear();
+  }
 
   size_t Count() const { return mRecords.size(); }
   size_t FreeCount() const { return mFreeCount; }
@@ -101,7 +107,11 @@ class BlockMap {
   size_t mFreeCount = 0;
   uint64_t mChanges = 0;
   // The records before this index are unchanged since the last MarkSaved or
-  // Deserialize.
+  // Deserialize, but for the ones listed in mChanged (unsorted, perhaps twice).
   size_t mFirstChanged = 0;
+  std::vector<uint32_t> mChanged;
+  // Every record from index on may have changed.
   void NoteChangeAt(size_t index) { mFirstChanged = std::min(mFirstChanged, index); }
+  // The record at index changed in place.
+  void NoteRecordChange(size_t index);
 };

@@ -84,15 +84,9 @@ CatalogEntry FolderItemImpVirtual::Resolve() const {
     if (!known.IsEmpty()) return known;
     mKnownId = 0;
   }
-  const std::vector<CatalogEntry>* children = catalog->Children(mEntry);
-  if (!children) return CatalogEntry();
-  for (const CatalogEntry& child : *children) {
-    if (child.name.Compare(mName) == 0) {
-      mKnownId = child.id;
-      return child;
-    }
-  }
-  return CatalogEntry();
+  CatalogEntry child = catalog->ChildNamed(mEntry, mName);
+  if (!child.IsEmpty()) mKnownId = child.id;
+  return child;
 }
 
 bool FolderItemImpVirtual::Fail(int32_t code) {

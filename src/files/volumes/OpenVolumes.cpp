@@ -54,9 +54,9 @@ RuntimeObject* FindOpenVolume(const VolumeFileKey& key) {
   return at->second;
 }
 
-bool LockVolumeFile(RandomAccessMechanism* stream, bool forWriting) {
+int32_t LockVolumeFile(RandomAccessMechanism* stream, bool forWriting) {
   int fd = VolumeDescriptor(stream);
-  if (fd < 0) return true;
+  if (fd < 0) return 0;
   // The lock belongs to the open file, which every copy of the descriptor
   // shares: a program started from this one must not keep it past the volume.
   int flags = fcntl(fd, F_GETFD);
@@ -65,7 +65,9 @@ bool LockVolumeFile(RandomAccessMechanism* stream, bool forWriting) {
   do {
     result = flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result == 0;
+  // Only a lock held elsewhere refuses; any other failure says the file system
+  // keeps no locks, and refusing there would refuse every volume on it.
+  return result != 0 && errno == EWOULDBLOCK ? int32_t(EWOULDBLOCK) : 0;
 }
 
 void RememberOpenVolume(const VolumeFileKey& key, RuntimeObject* volume) {

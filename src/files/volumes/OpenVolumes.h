@@ -24,8 +24,10 @@ struct VolumeFileKey {
 VolumeFileKey KeyOfVolumeFile(RandomAccessMechanism* stream);
 // The open volume object of the file, with a new reference; nil when none.
 RuntimeObject* FindOpenVolume(const VolumeFileKey& key);
-// Takes the advisory lock of the stream's file: false when another process
-// holds one that conflicts (streams without a descriptor take none).
-bool LockVolumeFile(RandomAccessMechanism* stream, bool forWriting);
+// Takes the advisory lock of the stream's file: 0, or the code of the refusal
+// when another holder has a lock that conflicts. Streams without a descriptor
+// take none, and neither do files whose file system cannot lock (NFS without
+// its lock service, some FUSE systems): those open unlocked.
+int32_t LockVolumeFile(RandomAccessMechanism* stream, bool forWriting);
 void RememberOpenVolume(const VolumeFileKey& key, RuntimeObject* volume);
 void ForgetOpenVolume(RuntimeObject* volume);

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr const char* kSource = "VFSVolume.cpp";
-// The most bytes AppendRun stores with one write.
-constexpr int64_t kRunBytes = int64_t(1) << 20;
 // The map's file holds the id counter, then the image: its size word, its tag
 // and count, then 12 bytes a record.
 constexpr int64_t kMapImageAt = 4;
@@ -237,7 +235,7 @@ bool VFSVolume::ReadHeader(int64_t offset, BlockHeader* header) {
 
 bool VFSVolume::NextOffset(const BlockHeader& header, int64_t* next) const {
   *next = 0;
-  if (header.mNextBlock == 0) return true;
+  if (EndsChain(header)) return true;
   if (!WholeIn(header.mNextBlock, kFirstBlockOffset, double(mDiskLength - kMinBlockLength))) return false;
   *next = int64_t(header.mNextBlock);
   return true;
@@ -250,104 +248,6 @@ bool VFSVolume::WriteHeader(int64_t offset, const BlockHeader& header) {
 }
 
 // ---- The block map ----
-
-bool VFSVolume::WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHeader* next, bool* nextValid) {
-  *nextValid = false;
-  int64_t end = offset + int64_t(header.mBlockLength);
-  // The block's end tag and the next header are read together: one read a block.
-  uint8_t raw[kBlockTrailerSize + kBlockHeaderSize];
-  bool withNext = end + kMinBlockLength <= mDiskLength;
-  if (!ReadAt(end - kBlockTrailerSize, raw, withNext ? int32_t(sizeof raw) : kBlockTrailerSize)) return false;
-  if (withNext) {
-    next->Decode(raw + kBlockTrailerSize, mVersion != 1);
-    *nextValid = next->mTag == kBlockStartTag && WholeIn(next->mBlockLength, kMinBlockLength, double(mDiskLength - end));
-  }
-  // A block without its end tag was cut short by a write that never finished,
-  // unless the next block follows it where it says it ends.
-  return LoadBE32(raw) == kBlockEndTag || end == mDiskLength || *nextValid;
-}
-
-int64_t VFSVolume::NextBlockTag(int64_t from, int64_t before) {
-  constexpr int32_t kChunk = 65536;
-  uint8_t chunk[kChunk];
-  BlockHeader header;
-  for (int64_t at = std::max(from, kFirstBlockOffset); at + kMinBlockLength <= mDiskLength && at < before;) {
-    int32_t n = int32_t(std::min<int64_t>(kChunk, mDiskLength - at));
-    if (!ReadAt(at, chunk, n)) return -1;
-    for (int32_t i = 0; i + 4 <= n && at + i < before; i++) {
-      if (LoadBE32(chunk + i) == kBlockStartTag && ReadHeader(at + i, &header)) return at + i;
-      if (mReadFailed) return -1;
-    }
-    at += n - 3;
-  }
-  return -1;
-}
-
-bool VFSVolume::ScanBlocks(int64_t offset, BlockMap* rebuilt, int64_t* blocksEnd) {
-  BlockHeader header;
-  BlockHeader next;
-  mReadFailed = false;
-  bool have = ReadHeader(offset, &header);
-  *blocksEnd = offset;
-  while (offset >= 0 && !mReadFailed) {
-    bool nextValid = false;
-    if (have && WholeBlockAt(offset, header, &next, &nextValid)) {
-      if (rebuilt) rebuilt->Add(header.mFileID, uint32_t(offset), header.mFileID ? header.mSequence : 0);
-      offset += int64_t(header.mBlockLength);
-      *blocksEnd = offset;
-      header = next;
-      have = nextValid;
-      if (have || offset == mDiskLength) continue;
-    } else if (mReadFailed) {
-      break;
-    }
-    // Bytes that hold no whole block (a block cut short, damage): the scan goes on
-    // at the next block tag after them, and only a rebuild records what follows.
-    if (!rebuilt) return true;
-    // The bytes of one write cut short are at most a run of new blocks: a
-    // longer stretch without a block ends the scan, so that a damaged volume
-    // does not read the whole of a large file in search of one.
-    offset = NextBlockTag(offset + 1, offset + 2 * (kRunBytes + mNewBlockLength));
-    have = offset >= 0 && ReadHeader(offset, &header);
-  }
-  // A scan cut short by a failed read would forget every block after it.
-  return !mReadFailed;
-}
-
-bool VFSVolume::RebuildBlockMap() {
-  BlockMap rebuilt;
-  int64_t blocksEnd = 0;
-  if (!ScanBlocks(kFirstBlockOffset, &rebuilt, &blocksEnd)) return false;
-  mMap.Replace(std::move(rebuilt));
-  mMapComplete = true;
-  SetBlocksEnd(blocksEnd);
-  return true;
-}
-
-void VFSVolume::SetBlocksEnd(int64_t blocksEnd) {
-  // The bytes after the last whole block are a block cut short: new blocks go
-  // over them, and no read reaches them.
-  if (blocksEnd >= kFirstBlockOffset && blocksEnd < mDiskLength) {
-    mDiskLength = blocksEnd;
-    mTornTail = true;
-  }
-}
-
-bool VFSVolume::CheckMapEnd() {
-  // The walk goes on from the block the map places last: in a map saved with
-  // every block it ends where that block ends, at the end of the stream.
-  int64_t last = kFirstBlockOffset;
-  for (size_t i = 0; i < mMap.Count(); i++) last = std::max<int64_t>(last, mMap.At(i).offset);
-  int64_t blocksEnd = 0;
-  if (!ScanBlocks(last, nullptr, &blocksEnd)) return false;
-  BlockHeader header;
-  if (blocksEnd == mDiskLength && (!ReadHeader(last, &header) || last + int64_t(header.mBlockLength) == blocksEnd)) {
-    return true;
-  }
-  // Blocks the map lacks, or bytes that are no block: the map was saved before
-  // the volume's last changes, and is made anew from the blocks.
-  return RebuildBlockMap();
-}
 
 bool VFSVolume::LoadMap() {
   int16_t index = OpenFile(kMapFileID);
@@ -377,6 +277,7 @@ bool VFSVolume::LoadMap() {
   if (!ok || !mMap.Deserialize(image.data(), image.size(), mDiskLength)) return false;
   mSavedRecords = int64_t(mMap.Count());
   mSavedChanges = mMap.Changes();
+  mMapLoaded = true;
   return true;
 }
 
@@ -392,24 +293,38 @@ bool VFSVolume::SaveBlockMap() {
   bool ok = true;
   // Writing the image may add blocks to the map's own file; the image is written
   // again until it describes them too. Records are kept in the order they were
-  // added, so a new image mostly differs from the one in the file in its size,
-  // its count and its end: the records from the first that changed are written
-  // (all of them when the file's records are unknown), a slice at a time through
-  // one buffer, then the size word, tag and count once the records hold.
+  // added, so a new image mostly differs from the one in the file in a few
+  // records changed in place (a block freed or taken), its count and its end:
+  // those records are written where they are, then the records from the first
+  // that moved or was added (all of them when the file's records are unknown),
+  // a slice at a time through one buffer, and the size word, tag and count
+  // once the records hold, when the count changed.
+  int64_t headRecords = mSavedRecords;  // the count the file's head holds; -1 unknown
   for (int attempt = 0; ok && attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
     uint64_t changes = mMap.Changes();
     size_t count = mMap.Count();
     size_t from = mSavedRecords < 0 ? 0 : std::min({mMap.FirstChanged(), size_t(mSavedRecords), count});
+    std::vector<uint32_t> changed = mMap.ChangedBefore(from);
     mMap.MarkSaved();
-    // Slices are written in order: the file's position is where the last one
-    // ended, and no seek walks the chain again.
+    for (size_t i = 0; ok && i < changed.size();) {
+      size_t n = 1;
+      while (i + n < changed.size() && changed[i + n] == changed[i] + n && n < kMapSliceRecords) n++;
+      mMapSlice.resize(12 * n);
+      mMap.EncodeRecords(changed[i], n, mMapSlice.data());
+      ok = SeekFile(index, kMapRecordsAt + 12 * int64_t(changed[i])) &&
+           WriteFile(index, mMapSlice.data(), int32_t(mMapSlice.size()));
+      i += n;
+    }
     // From the first record (the file may still end before it) the head goes
     // with them.
     size_t lead = from == 0 ? kMapImageHead : 0;
     for (size_t at = from; ok && (at < count || lead > 0); at += kMapSliceRecords) {
       size_t n = std::min(kMapSliceRecords, count - at);
       mMapSlice.resize(lead + 12 * n);
-      if (lead > 0) EncodeMapHead(mMapSlice.data(), count);
+      if (lead > 0) {
+        EncodeMapHead(mMapSlice.data(), count);
+        headRecords = int64_t(count);
+      }
       mMap.EncodeRecords(at, n, mMapSlice.data() + lead);
       ok = SeekFile(index, kMapRecordsAt + 12 * int64_t(at) - int64_t(lead)) &&
            WriteFile(index, mMapSlice.data(), int32_t(mMapSlice.size()));
@@ -420,7 +335,7 @@ bool VFSVolume::SaveBlockMap() {
       mSavedChanges = changes;
     }
   }
-  if (ok) {
+  if (ok && headRecords != mSavedRecords) {
     uint8_t head[kMapImageHead];
     EncodeMapHead(head, size_t(mSavedRecords));
     ok = SeekFile(index, kMapImageAt) && WriteFile(index, head, int32_t(kMapImageHead));
@@ -585,9 +500,14 @@ uint32_t VFSVolume::CreateFile() {
   uint8_t counter[4];
   if (!ReadAt(kIdCounterOffset, counter, 4)) return 0;
   uint32_t id = LoadBE32(counter);
-  // A damaged counter must not hand out the map's id, the free id or one in use.
+  // A damaged counter must not hand out the map's id, the free id or one in
+  // use: those are passed over, so that one id taken does not stop every file
+  // made after it.
   int64_t used = -1;
-  if (id < kRootFileID || id == UINT32_MAX || mMap.Find(id, &used, 0, 0) >= 0) return 0;
+  id = std::max(id, kRootFileID);
+  while (id != UINT32_MAX && mMap.Find(id, &used, 0, 0) >= 0) id++;
+  if (id == UINT32_MAX) return 0;
+  mChains.erase(id);
   StoreBE32(counter, id + 1);
   if (!WriteAt(kIdCounterOffset, counter, 4)) return 0;
   int64_t length = 0;
@@ -603,6 +523,7 @@ bool VFSVolume::DeleteFile(uint32_t id) {
   BlockHeader header;
   if (!FindFirstBlock(id, &offset, &header)) return false;
   uint8_t zero[4] = {};
+  mChains.erase(id);
   // The walk frees the blocks of the chain and stops at the end or at damage.
   for (int64_t hops = 0; hops < MaxBlocks(); hops++) {
     if (!WriteAt(offset + 4, zero, 4)) return hops > 0;
@@ -635,7 +556,10 @@ int16_t VFSVolume::OpenFile(uint32_t id) {
   info.mBlockStart = info.mFirstBlock = first;
   info.mInUse = true;
   info.mLinksSeen = mLinks;
-  info.mChain.push_back({first, 0});
+  // The chain learned by earlier opens, unless it starts elsewhere (a map
+  // made anew since).
+  info.mChain = &mChains[id];
+  if (info.mChain->empty() || info.mChain->front().offset != first) info.mChain->assign(1, {first, 0});
   return int16_t(index);
 }
 
@@ -657,13 +581,13 @@ bool VFSVolume::Fail(OpenFileInfo* info) {
 }
 
 bool VFSVolume::AtChainEnd(OpenFileInfo* info) {
-  if (info->mBlockHeader.mNextBlock != 0 || info->mBlockHeader.mFileID == 0) return false;
+  if (!EndsChain(info->mBlockHeader) || info->mBlockHeader.mFileID == 0) return false;
   if (info->mLinksSeen == mLinks) return true;
   BlockHeader header;
   if (!ReadHeader(info->mBlockStart, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
   info->mBlockHeader.mNextBlock = header.mNextBlock;
   info->mLinksSeen = mLinks;
-  return header.mNextBlock == 0;
+  return EndsChain(header);
 }
 
 bool VFSVolume::NextBlock(OpenFileInfo* info) {
@@ -686,11 +610,11 @@ bool VFSVolume::NextBlock(OpenFileInfo* info) {
 }
 
 void VFSVolume::NoteBlock(OpenFileInfo* info) {
-  if (info->mChain.size() == size_t(info->mHops)) info->mChain.push_back({info->mBlockStart, info->mFilePosition});
+  if (info->mChain->size() == size_t(info->mHops)) info->mChain->push_back({info->mBlockStart, info->mFilePosition});
 }
 
 bool VFSVolume::JumpToBlock(OpenFileInfo* info, size_t hop) {
-  const OpenFileInfo::ChainBlock& block = info->mChain[hop];
+  const ChainBlock block = (*info->mChain)[hop];
   BlockHeader header;
   if (!ReadHeader(block.offset, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
   info->mBlockHeader = header;
@@ -709,9 +633,9 @@ bool VFSVolume::SeekFile(int16_t index, int64_t target) {
   if (target < 0) return false;
   // The last known block that starts at or before the target: behind the
   // entry's block, or past it, the entry goes there at once.
-  const auto& chain = info->mChain;
+  const auto& chain = *info->mChain;
   size_t hop = size_t(std::upper_bound(chain.begin(), chain.end(), target,
-                                       [](int64_t t, const OpenFileInfo::ChainBlock& b) { return t < b.dataStart; }) -
+                                       [](int64_t t, const ChainBlock& b) { return t < b.dataStart; }) -
                       chain.begin());
   hop = hop > 0 ? hop - 1 : 0;
   int64_t blockStart = info->mFilePosition - info->mPosWithinBlock + kBlockHeaderSize;
@@ -777,9 +701,9 @@ bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count
   NoteLink(info);
   int64_t room = mNewBlockLength - kMinBlockLength;
   // The new blocks extend the known chain when it reached the entry's block.
-  if (info->mChain.size() == size_t(info->mHops) + 1) {
+  if (info->mChain->size() == size_t(info->mHops) + 1) {
     for (int64_t i = 0; i < blocks; i++) {
-      info->mChain.push_back({base + i * mNewBlockLength, info->mFilePosition + lead + i * room});
+      info->mChain->push_back({base + i * mNewBlockLength, info->mFilePosition + lead + i * room});
     }
   }
   info->mHops += blocks;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "files/volumes/BlockMap.h"
@@ -86,6 +88,8 @@ class VFSVolume {
   // Grows with every write to the stream, so that a reader can tell whether
   // what it read before may have changed.
   uint64_t Writes() const { return mWrites; }
+  // Grows with every block linked after the end of a chain.
+  uint64_t Links() const { return mLinks; }
   // Whether catalogue values are stored big-endian (version 3).
   bool BigEndianValues() const { return mVersion > 2; }
   // An upper bound of the number of blocks (each takes at least 32 bytes), which
@@ -95,6 +99,16 @@ class VFSVolume {
   static constexpr int32_t kMaxOpenFiles = 32767;
 
  private:
+  // The blocks of a file's chain met so far, in order: where each starts in the
+  // volume and the file position of its first data byte. A seek goes straight
+  // to the last one at or before its target instead of walking from the first.
+  // Kept for every file opened, so that each open of it starts from what the
+  // ones before learned; a chain only grows at its end until its file is
+  // deleted.
+  struct ChainBlock {
+    int64_t offset;
+    int64_t dataStart;
+  };
   struct OpenFileInfo {
     BlockHeader mBlockHeader;
     int64_t mFilePosition = 0;
@@ -106,15 +120,11 @@ class VFSVolume {
     // entry on the file may since have linked blocks after it.
     uint64_t mLinksSeen = 0;
     bool mInUse = false;
-    // The blocks of the chain met so far, in order: where each starts in the
-    // volume and the file position of its first data byte. A seek goes straight
-    // to the last one at or before its target instead of walking from the first.
-    struct ChainBlock {
-      int64_t offset;
-      int64_t dataStart;
-    };
-    std::vector<ChainBlock> mChain;
+    // The file's known blocks, shared by every entry open on it.
+    std::vector<ChainBlock>* mChain = nullptr;
   };
+
+  std::unordered_map<uint32_t, std::vector<ChainBlock>> mChains;  // by file id
 
   VFSVolume() = default;
 
@@ -137,6 +147,11 @@ class VFSVolume {
   // The header's next offset: 0 at the end of the chain; false unless it is a
   // whole number that leaves room for a block inside the stream.
   bool NextOffset(const BlockHeader& header, int64_t* next) const;
+  // Whether the block ends its chain: it links nowhere, or past the blocks (a
+  // write of new blocks cut short), where the next block added relinks it.
+  bool EndsChain(const BlockHeader& header) const {
+    return header.mNextBlock == 0 || header.mNextBlock >= double(mDiskLength);
+  }
   bool WriteHeader(int64_t offset, const BlockHeader& header);
   bool FindFirstBlock(uint32_t id, int64_t* offset, BlockHeader* header);
   enum class MapAnswer { kFound, kAbsent, kStale };
@@ -183,14 +198,33 @@ class VFSVolume {
   // The offset of the first block header from offset from on, before offset
   // before; -1 when none.
   int64_t NextBlockTag(int64_t from, int64_t before);
-  // Walks the whole blocks from offset, adding them to rebuilt when given (and
-  // then passing over bytes that are no block); blocksEnd receives where the last
-  // whole block ends. False when a read failed.
-  bool ScanBlocks(int64_t offset, BlockMap* rebuilt, int64_t* blocksEnd);
-  void SetBlocksEnd(int64_t blocksEnd);
+  // The whole blocks laid end to end from offset, in walk.
+  struct BlockWalk;
+  // Walks the whole blocks from offset up to the first bytes that are none (or
+  // the end of the stream). False when a read failed.
+  bool WalkBlocks(int64_t offset, BlockWalk* walk);
+  // Where the walk of the whole blocks goes on after bytes that are no block,
+  // starting at stretch: the first block tag from which whole blocks reach the
+  // end of the stream or run longer than one write, found within the bytes one
+  // write spans, else the first block the map knew after the stretch, else
+  // (when no map was read) such a tag further on, up to some 32 MiB. False
+  // when none (or a read failed).
+  bool Resynchronise(int64_t stretch, const std::vector<uint32_t>& known, BlockWalk* walk);
+  // The bytes after the last whole block (at lastBlock, ending at blocksEnd), as
+  // read: a write of new blocks cut short (the stream ends within one write's
+  // span with the start of a block header there) is dropped by the first new
+  // block; anything else stays, and new blocks go after it.
+  void SettleTail(int64_t lastBlock, int64_t blocksEnd);
+  // The last whole block's link past the blocks, left by a write of new blocks
+  // cut short, is taken out: its chain ends there.
+  void EndCutLink(int64_t lastBlock);
   // After the map is loaded: rebuilds it when blocks follow the last one it
   // lists, or the stream ends inside a block. False when a read failed.
   bool CheckMapEnd();
+  // The bytes one write of new blocks spans at most.
+  int64_t WriteSpan() const { return 2 * (kRunBytes + mNewBlockLength); }
+  // The most bytes AppendRun stores with one write.
+  static constexpr int64_t kRunBytes = int64_t(1) << 20;
   bool Fail(OpenFileInfo* info);
 
   // Registers the shutdown task of a valid volume.
@@ -215,6 +249,8 @@ class VFSVolume {
   // The map lists every block: the volume was made or its map rebuilt in this
   // session. Until then an id the map lacks starts a rebuild.
   bool mMapComplete = false;
+  // The map was read from the volume: it knows every block up to its last save.
+  bool mMapLoaded = false;
   // The stream goes on after the last whole block with the bytes of a block
   // cut short; the first new block drops them.
   bool mTornTail = false;

@@ -56,6 +56,10 @@ class VFile : public RandomAccessMechanism {
   // Writes the length into the record when this stream changed the file and the
   // length differs from the stored one.
   bool StoreLength();
+  // Stores the length when blocks were linked since the volume's link count was
+  // links: a program killed with the stream open keeps all but the last block
+  // it wrote, as a disk file keeps all but its buffer.
+  void StoreLengthOnNewBlocks(uint64_t links);
 
   VFSVolume* mVolume;
   RuntimeObject* mOwner = nullptr;

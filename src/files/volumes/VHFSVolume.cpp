@@ -232,20 +232,21 @@ bool VHFSVolume::ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>*
 
 const std::vector<CatalogEntry>* VHFSVolume::Children(const CatalogEntry& folder) {
   if (!IsValid()) return nullptr;
-  if (folder.IsFolder() && Listed(folder.id)) return &mListed;
-  mListedFolder = 0;
+  if (folder.IsFolder() && Listed(folder.id)) return &mListings[folder.id].Children();
+  // A write since the listings were made may have changed any of them.
   uint64_t writes = mVolume->Writes();
-  if (!ListFolder(folder, &mListed)) return nullptr;
-  // A listing that wrote (a rebuilt map saved) is not kept.
-  if (writes == mVolume->Writes()) {
-    mListedFolder = folder.id;
-    mListedWrites = writes;
-  }
-  return &mListed;
+  if (writes != mListedWrites) mListings.clear();
+  mListedWrites = writes;
+  std::vector<CatalogEntry> children;
+  if (!ListFolder(folder, &children)) return nullptr;
+  // A listing that wrote (a rebuilt map saved) holds only until the next use.
+  FolderListing& listing = mListings[folder.id];
+  listing.Assign(std::move(children));
+  return &listing.Children();
 }
 
 bool VHFSVolume::Listed(uint32_t folderId) const {
-  return mListedFolder != 0 && mListedFolder == folderId && mListedWrites == mVolume->Writes();
+  return mListedWrites == mVolume->Writes() && mListings.count(folderId) != 0;
 }
 
 CatalogEntry VHFSVolume::ChildById(uint32_t folderId, uint32_t id, const string& name) {
@@ -295,15 +296,18 @@ bool VHFSVolume::AddChild(const CatalogEntry& child, const CatalogEntry& parent)
   if (!file.Read(kChildCountAt, bytes, 4)) return false;
   uint32_t count = Load32(bytes, big);
   if (count >= UINT32_MAX / 4 - kRecordSize) return false;
-  // The id goes in before the count grows, so that a failed write leaves the list whole.
+  // The id goes in before the count grows, so that a failed write leaves the
+  // list whole; and the length before the count, so that a program killed
+  // between the two leaves a count its folder's length holds (a count past the
+  // length empties the folder).
   uint8_t id[4];
   uint8_t newCount[4];
   uint8_t length[8];
   Store32(id, child.id, big);
   Store32(newCount, count + 1, big);
   StoreDouble(length, 4.0 * (count + 1) + 4, big);
-  return file.Write(kChildCountAt + 4 * int64_t(count + 1), id, 4) && file.Write(kChildCountAt, newCount, 4) &&
-         file.Write(kRecordLengthAt, length, 8);
+  return file.Write(kChildCountAt + 4 * int64_t(count + 1), id, 4) && file.Write(kRecordLengthAt, length, 8) &&
+         file.Write(kChildCountAt, newCount, 4);
 }
 
 bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool listed) {
@@ -323,13 +327,13 @@ bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool 
   size_t at = SIZE_MAX;
   if (Load32(tail, big) == child.id) {
     at = count - 1;
-    listed = listed && mListed.size() == count && mListed.back().id == child.id;
+    listed = listed && mListings[parentId].Size() == count && mListings[parentId].Children().back().id == child.id;
   } else {
     std::vector<uint32_t> ids;
     if (!ReadChildIds(parent, &ids) || ids.empty()) return false;
     auto found = std::find(ids.begin(), ids.end() - 1, child.id);
-    listed = listed && mListed.size() == ids.size() &&
-             std::equal(ids.begin(), ids.end(), mListed.begin(),
+    listed = listed && mListings[parentId].Size() == ids.size() &&
+             std::equal(ids.begin(), ids.end(), mListings[parentId].Children().begin(),
                         [](uint32_t id, const CatalogEntry& entry) { return id == entry.id; });
     if (found != ids.end() - 1) {
       at = size_t(found - ids.begin());
@@ -342,11 +346,7 @@ bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool 
   Store32(newCount, count - 1, big);
   if (at != SIZE_MAX && !file.Write(kChildCountAt, newCount, 4)) return false;
   if (listed) {
-    if (at != SIZE_MAX) {
-      mListed[at] = mListed.back();
-      mListed.pop_back();
-    }
-    mListedFolder = parentId;
+    if (at != SIZE_MAX) mListings[parentId].RemoveAt(at);
     mListedWrites = mVolume->Writes();
   }
   return true;
@@ -361,12 +361,9 @@ bool VHFSVolume::ValidName(const string& name) {
 }
 
 CatalogEntry VHFSVolume::ChildNamed(const CatalogEntry& folder, const string& name, uint32_t except) {
-  const std::vector<CatalogEntry>* children = Children(folder);
-  if (!children) return CatalogEntry();
-  for (const CatalogEntry& child : *children) {
-    if (child.id != except && child.name.Compare(name) == 0) return child;
-  }
-  return CatalogEntry();
+  if (!Children(folder)) return CatalogEntry();
+  const CatalogEntry* child = mListings[folder.id].Named(name, except);
+  return child ? *child : CatalogEntry();
 }
 
 CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& name, uint32_t type) {
@@ -397,7 +394,7 @@ CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& na
     return CatalogEntry();
   }
   if (listed) {
-    mListed.push_back(entry);
+    mListings[parent.id].Add(entry);
     mListedWrites = mVolume->Writes();
   }
   return entry;
@@ -412,11 +409,12 @@ CatalogEntry VHFSVolume::CreateFolder(const CatalogEntry& parent, const string& 
   StoreDouble(head + kRecordLengthAt, 4.0, big);
   Store32(head + kRecordTypeAt, kFolderType, big);
   NumberedFile file(mVolume, entry.id);
-  bool listed = Listed(parent.id) && !mListed.empty() && mListed.back().id == entry.id;
+  bool listed = Listed(parent.id) && mListings[parent.id].Size() > 0 &&
+                mListings[parent.id].Children().back().id == entry.id;
   if (!file.Write(kChildCountAt, count, 4) || !file.Write(0, head, 12)) return CatalogEntry();
   entry.type = kFolderType;
   if (listed) {
-    mListed.back().type = kFolderType;
+    mListings[parent.id].SetType(mListings[parent.id].Size() - 1, kFolderType);
     mListedWrites = mVolume->Writes();
   }
   return entry;
@@ -431,6 +429,7 @@ bool VHFSVolume::DeleteItem(const CatalogEntry& given) {
   if (!ParentOf(entry, &parent) || !parent.IsFolder()) return false;
   bool listed = Listed(parent.id);
   if (!mVolume->DeleteFile(entry.id)) return false;
+  mListings.erase(entry.id);
   return RemoveChild(entry, parent.id, listed);
 }
 
@@ -497,9 +496,9 @@ bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {
   if (!WriteAt(entry->id, kRecordNameAt, field, kNameFieldSize)) return false;
   entry->name = string(name.CString(), uint32_t(name.Length()), kEncodingASCII);
   if (listed) {
-    for (CatalogEntry& child : mListed) {
-      if (child.id == entry->id) child.name = entry->name;
-    }
+    FolderListing& listing = mListings[parent.id];
+    int64_t place = listing.PlaceOf(entry->id);
+    if (place >= 0) listing.Rename(size_t(place), entry->name);
     mListedWrites = mVolume->Writes();
   }
   return true;

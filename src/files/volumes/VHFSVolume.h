@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "files/volumes/Catalog.h"
+#include "files/volumes/FolderListing.h"
 
 class RandomAccessMechanism;
 class VFSVolume;
@@ -44,8 +46,9 @@ class VHFSVolume {
   bool SetInfo(const CatalogInfo& info);
   // The folder's children in list order, each loaded.
   bool ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry>* children);
-  // The same list, kept until the next write to the volume or the next folder
-  // listed (nil on failure): walking a folder item by item reads it once.
+  // The same list, kept until the next write to the volume that the catalogue
+  // does not follow (nil on failure): walking a tree item by item reads each
+  // folder once.
   const std::vector<CatalogEntry>* Children(const CatalogEntry& folder);
   // The item of that id when it is a child of the folder named name (compared
   // case-blind); the empty entry otherwise.
@@ -96,8 +99,8 @@ class VHFSVolume {
   bool Listed(uint32_t folderId) const;
 
   VFSVolume* mVolume = nullptr;
-  // The last folder listed, and the volume's write count when it was.
-  uint32_t mListedFolder = 0;
+  // The folders listed, by id, each kept current by the catalogue's own
+  // changes; all of them hold while the volume's write count is mListedWrites.
+  std::unordered_map<uint32_t, FolderListing> mListings;
   uint64_t mListedWrites = 0;
-  std::vector<CatalogEntry> mListed;
 };

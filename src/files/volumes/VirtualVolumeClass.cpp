@@ -1,6 +1,8 @@
 // The VirtualVolume class and the FolderItem members over volumes.
 #include "files/volumes/VirtualVolumeClass.h"
 
+#include <cerrno>
+
 #include "files/items/FolderItem.h"
 #include "files/items/FolderItemEntries.h"
 #include "files/volumes/FolderItemImpVirtual.h"
@@ -40,12 +42,24 @@ VolumeFileKey ItemVolumeKey(FolderItemImp* imp) {
   return key;
 }
 
+// Takes the stream's lock; refused, the stream is closed and deleted and the
+// item keeps the refusal's code.
+bool HoldVolumeFile(FolderItemImp* imp, RandomAccessMechanism* stream, bool forWriting) {
+  int32_t refused = LockVolumeFile(stream, forWriting);
+  if (refused == 0) return true;
+  stream->Close();
+  delete stream;
+  imp->mLastError = refused;
+  return false;
+}
+
 __attribute__((noinline)) RuntimeObject* CreateVolume(FolderItemImp* imp) {
   if (!imp || imp->Locked()) return nullptr;
   // A volume open in this process is not formatted over; a file another
   // process holds as a volume is refused by its lock.
   if (RuntimeObject* open = FindOpenVolume(ItemVolumeKey(imp))) {
     RuntimeUnlockObject(open);
+    imp->mLastError = EWOULDBLOCK;
     return nullptr;
   }
   // A disk file that exists is opened as it is and emptied only once the lock
@@ -54,11 +68,7 @@ __attribute__((noinline)) RuntimeObject* CreateVolume(FolderItemImp* imp) {
   bool onDisk = !imp->IsVirtual() && imp->Exists() && !imp->IsDirectory();
   RandomAccessMechanism* stream = onDisk ? imp->OpenDataFile(kDataFork, true) : imp->CreateDataFile(imp->Type());
   if (!stream) return nullptr;
-  if (!LockVolumeFile(stream, true)) {
-    stream->Close();
-    delete stream;
-    return nullptr;
-  }
+  if (!HoldVolumeFile(imp, stream, true)) return nullptr;
   SwapOn(stream);
   VolumeFileKey key = KeyOfVolumeFile(stream);
   VHFSVolume* catalog = VHFSVolume::Create(stream, true);
@@ -78,11 +88,7 @@ __attribute__((noinline)) RuntimeObject* OpenVolume(FolderItemImp* imp) {
     stream = imp->OpenDataFile(kDataFork, false);
   }
   if (!stream) return nullptr;
-  if (!LockVolumeFile(stream, forWriting)) {
-    stream->Close();
-    delete stream;
-    return nullptr;
-  }
+  if (!HoldVolumeFile(imp, stream, forWriting)) return nullptr;
   SwapOn(stream);
   VolumeFileKey key = KeyOfVolumeFile(stream);
   auto* catalog = new VHFSVolume(stream, true);

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "files/posix/FolderItemImpUnix.h"
+#include "runtime/dates/DayNumber.h"
 #include "runtime/support/RandomAccessMechanism.h"
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/support/ChildProcess.h"
@@ -448,6 +451,47 @@ TEST_F(UnixItems, AliasesResolveRelativeToTheirFolder) {
   ItemPtr viaItem(At(Path("data"))->Item(0, kResolveAliasFlag));
   EXPECT_EQ(Bytes(viaItem->AbsolutePath()), Path("data/../x"));
   EXPECT_EQ(ItemPtr(At(Path("x"))->ResolveAlias(0)), nullptr) << "not an alias";
+}
+
+// A file's dates are local times: each instant converts with the offset in
+// force at that instant, whatever the season of the moment of asking. Zones
+// given by their rules, so that no time-zone files are needed: one north and
+// one south of the equator, a summer and a winter instant in each.
+TEST_F(UnixItems, DatesConvertEachInstantWithItsOwnOffset) {
+  struct Case {
+    const char* zone;
+    int month;
+    int utcHour;  // of the instant that is 12:00 local on the 15th
+  };
+  const Case kCases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 6, 10},   {"CET-1CEST,M3.5.0,M10.5.0/3", 12, 11},
+      {"AEST-10AEDT,M10.1.0,M4.1.0/3", 6, 2},  {"AEST-10AEDT,M10.1.0,M4.1.0/3", 12, 1},
+  };
+  const char* was = getenv("TZ");
+  std::string saved = was ? was : "";
+  WriteFile(Path("f"), "x");
+  ItemPtr file = At(Path("f"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.zone) + " month " + std::to_string(c.month));
+    setenv("TZ", c.zone, 1);
+    tzset();
+    struct tm utc = {};
+    utc.tm_year = 2021 - 1900;
+    utc.tm_mon = c.month - 1;
+    utc.tm_mday = 15;
+    utc.tm_hour = c.utcHour;
+    time_t instant = timegm(&utc);
+    double noon = double(DayNumber(2021, c.month, 15) - kDayNumberOf1904) * 86400 + 12 * 3600;
+    struct utimbuf times = {instant, instant};
+    ASSERT_EQ(utime(Path("f").c_str(), &times), 0);
+    EXPECT_EQ(file->ModificationDate(), noon) << "read";
+    ASSERT_TRUE(file->SetModificationDate(noon + 60));
+    struct stat st;
+    ASSERT_EQ(stat(Path("f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, instant + 60) << "set";
+  }
+  if (was) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(UnixItems, DatesLengthsAndAccess) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -143,6 +144,72 @@ TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
       ASSERT_FALSE(added.IsEmpty());
       EXPECT_EQ(Find(catalog, root, "after").id, added.id);
     }
+  }
+}
+
+// Logs written in writes of several sizes and left open, the program then
+// killed: each keeps what was written up to the last block it added, as a disk
+// file keeps all but its buffer; the stored length never passes what was written.
+TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBlock) {
+  const int32_t kChunks[] = {13, 1000, 4096, 200006};
+  const int32_t kTotal = 200006;
+  const std::string path = Path("logs.vol");
+  std::vector<std::string> texts;
+  for (int32_t chunk : kChunks) {
+    std::string bytes;
+    for (int i = 0; int32_t(bytes.size()) < kTotal; i++) bytes += std::to_string(chunk) + "/" + std::to_string(i) + " ";
+    texts.push_back(bytes.substr(0, size_t(kTotal)));
+  }
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(toParent[0]);
+    close(toChild[1]);
+    VHFSVolume* catalog = VHFSVolume::Create(OpenDisk(path, true), true);
+    if (!catalog) _exit(2);
+    std::vector<VFile*> logs;
+    for (int32_t chunk : kChunks) {
+      CatalogEntry item = catalog->CreateItem(catalog->Root(), ("log" + std::to_string(chunk)).c_str(), kAnyType);
+      logs.push_back(catalog->OpenFile(item));
+      if (!logs.back()) _exit(3);
+    }
+    // The logs grow side by side, a write each in turn.
+    for (int32_t at = 0; at < kTotal;) {
+      for (size_t i = 0; i < logs.size(); i++) {
+        int32_t chunk = kChunks[i];
+        if (at % chunk != 0 || at >= kTotal) continue;
+        int32_t count = std::min(chunk, kTotal - at);
+        if (!logs[i]->Write(texts[i].data() + at, count)) _exit(4);
+      }
+      at++;
+    }
+    char done = 1;
+    if (write(toParent[1], &done, 1) != 1) _exit(5);
+    // Waits to be killed, every stream still open.
+    if (read(toChild[0], &done, 1) >= 0) _exit(6);
+    _exit(6);
+  }
+  close(toParent[1]);
+  close(toChild[0]);
+  char done = 0;
+  ASSERT_EQ(read(toParent[0], &done, 1), 1) << "the writing program failed";
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  close(toParent[0]);
+  close(toChild[1]);
+  VHFSVolume catalog(OpenDisk(path, false), true);
+  ASSERT_TRUE(catalog.IsValid());
+  for (size_t i = 0; i < texts.size(); i++) {
+    int32_t chunk = kChunks[i];
+    SCOPED_TRACE("writes of " + std::to_string(chunk));
+    std::string kept = ReadAll(catalog, Find(catalog, catalog.Root(), "log" + std::to_string(chunk)));
+    EXPECT_GE(kept.size() + 992, size_t(kTotal)) << "more than a block lost";
+    EXPECT_LE(kept.size(), size_t(kTotal));
+    EXPECT_TRUE(kept == texts[i].substr(0, kept.size())) << "the kept bytes are not the ones written";
   }
 }
 
