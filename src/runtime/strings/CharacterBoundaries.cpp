@@ -1,20 +1,95 @@
-// The remembered character position of one string record.
-#include "runtime/strings/CharacterMark.h"
+// The known character boundaries of a few string records.
+#include "runtime/strings/CharacterBoundaries.h"
 
-const stringStorage* gMarkedRecord = nullptr;
+#include <algorithm>
+
+const stringStorage* gTabledRecords[kTabledRecords] = {};
 
 namespace {
-int32_t gMarkedLength = 0;
-CharacterMark gMark;
+
+// Each record's table, for the bytes and encoding it had when the table was made.
+struct Tabled {
+  int32_t length = 0;
+  uint32_t encoding = 0;
+  BoundaryTable table;
+};
+// Kept for the life of the process: records are freed until its very end.
+Tabled* Tables() {
+  static Tabled* const tables = new Tabled[kTabledRecords];
+  return tables;
+}
+int gNextToReplace = 0;
+
+bool ByOffset(const KnownBoundary& a, const KnownBoundary& b) { return a.offset < b.offset; }
+
 }  // namespace
 
-CharacterMark CharacterMarkOf(const stringStorage* s) {
-  if (!s || s != gMarkedRecord || s->length != gMarkedLength) return CharacterMark();
-  return gMark;
+KnownBoundary BoundaryTable::AtOrBefore(int32_t offset) const {
+  KnownBoundary best;
+  auto it = std::upper_bound(mKept.begin(), mKept.end(), KnownBoundary{offset}, ByOffset);
+  if (it != mKept.begin()) best = *(it - 1);
+  if (mLast.offset <= offset && mLast.offset > best.offset) best = mLast;
+  return best;
 }
 
-void SetCharacterMark(const stringStorage* s, CharacterMark mark) {
-  gMarkedRecord = s;
-  gMarkedLength = stringStorage::Length(s);
-  gMark = mark;
+bool BoundaryTable::AtOrAfter(int32_t offset, KnownBoundary* found) const {
+  auto it = std::lower_bound(mKept.begin(), mKept.end(), KnownBoundary{offset}, ByOffset);
+  bool any = it != mKept.end();
+  if (any) *found = *it;
+  if (mHasLast && mLast.offset >= offset && (!any || mLast.offset < found->offset)) {
+    *found = mLast;
+    any = true;
+  }
+  return any;
+}
+
+KnownBoundary BoundaryTable::ByCharacters(int32_t count) const {
+  KnownBoundary best;
+  auto it = std::upper_bound(mKept.begin(), mKept.end(), count,
+                             [](int32_t c, const KnownBoundary& b) { return c < b.characters; });
+  if (it != mKept.begin()) best = *(it - 1);
+  if (mLast.characters <= count && mLast.characters > best.characters) best = mLast;
+  return best;
+}
+
+void BoundaryTable::Note(const KnownBoundary& boundary) {
+  mLast = boundary;
+  mHasLast = true;
+  auto it = std::lower_bound(mKept.begin(), mKept.end(), boundary, ByOffset);
+  const bool nearAfter = it != mKept.end() && it->offset - boundary.offset < kSpacing;
+  const bool nearBefore = it != mKept.begin() && boundary.offset - (it - 1)->offset < kSpacing;
+  if (boundary.offset >= kSpacing && !nearAfter && !nearBefore) mKept.insert(it, boundary);
+}
+
+void BoundaryTable::Keep(const KnownBoundary& boundary) {
+  mLast = boundary;
+  mHasLast = true;
+  auto it = std::lower_bound(mKept.begin(), mKept.end(), boundary, ByOffset);
+  if (it == mKept.end() || it->offset != boundary.offset) mKept.insert(it, boundary);
+}
+
+BoundaryTable* BoundariesOf(const stringStorage* s) {
+  if (!s) return nullptr;
+  for (int i = 0; i < kTabledRecords; ++i) {
+    if (gTabledRecords[i] != s) continue;
+    if (Tables()[i].length == s->length && Tables()[i].encoding == s->encoding) return &Tables()[i].table;
+    DropBoundaryTable(i);
+  }
+  int slot = -1;
+  for (int i = 0; i < kTabledRecords && slot < 0; ++i)
+    if (!gTabledRecords[i]) slot = i;
+  if (slot < 0) {
+    slot = gNextToReplace;
+    gNextToReplace = (gNextToReplace + 1) % kTabledRecords;
+  }
+  gTabledRecords[slot] = s;
+  Tables()[slot].length = s->length;
+  Tables()[slot].encoding = s->encoding;
+  Tables()[slot].table = BoundaryTable();
+  return &Tables()[slot].table;
+}
+
+void DropBoundaryTable(int index) {
+  gTabledRecords[index] = nullptr;
+  Tables()[index].table = BoundaryTable();
 }

@@ -8,7 +8,7 @@
 
 #include "runtime/support/IntMap.h"
 #include "runtime/app/RuntimeErrorAlert.h"
-#include "runtime/strings/CharacterMark.h"
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/TextEncodingUtil.h"
 
 namespace {
@@ -87,12 +87,12 @@ stringStorage* RuntimeGetStructureContents(const void* bytes, int32_t size) {
 // declared external function fills a buffer through them): the character
 // position remembered of the record no longer holds.
 unsigned char* StringToPString(stringStorage* s) {
-  DropCharacterMark(s);
+  DropCharacterBoundaries(s);
   return const_cast<unsigned char*>(stringStorage::PString(s));
 }
 
 char* StringToCString(stringStorage* s) {
-  DropCharacterMark(s);
+  DropCharacterBoundaries(s);
   return const_cast<char*>(stringStorage::CString(s));
 }
 
