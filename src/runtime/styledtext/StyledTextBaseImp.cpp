@@ -5,9 +5,10 @@
 // style change's split moves the records of one block and renumbers only the
 // blocks between it and the last change, never every later record. A split
 // finds its cut points by walking the run's characters from the nearer end,
-// or in multi-byte text from the last cut when that is nearer, so styling a
-// text in reading order or against it, or moving a mark along one long run,
-// costs time linear in the text.
+// or in multi-byte text from the nearest boundary of the text that earlier
+// cuts and walks found (its table of known boundaries), so styling a text in
+// reading order or against it, at any number of places in turn, or moving a
+// mark along one long run, costs time linear in the text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>
@@ -160,9 +161,20 @@ struct Boundary {
 // falls inside a unit: the unit's start (up false) or its end (up true). The
 // walk starts at byte from, a unit boundary with *state in force there, and
 // leaves in *state the shift in force at the boundary found: it costs the
-// bytes between, however far into the text they lie.
-int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset, bool up, ShiftState* state) {
+// bytes between, however far into the text they lie, and notes in the text's
+// table a boundary in every stretch of its spacing that it passes, so that a
+// later walk near them starts there. (At from itself the state may be only
+// the one the escape sequence there then sets.)
+int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset, bool up, ShiftState* state,
+                      BoundaryTable* notes) {
+  int32_t noted = from;
   for (int32_t at = from; at < n;) {
+    if (at - noted >= BoundaryTable::kSpacing) {
+      KnownBoundary here;
+      here.offset = noted = at;
+      here.shift = state->escape;
+      notes->Note(here);
+    }
     ShiftState next = *state;
     const int32_t unit = ShiftUnitBytes(bytes, n, at, &next);
     gBytesWalked += uint32_t(unit);
@@ -483,7 +495,7 @@ StyledTextBaseImp::StyledTextBaseImp() {
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
-  for (const Cut& cut : mCuts) stringStorage::RemoveReference(cut.text);
+  for (KnownCuts& known : mKnown) stringStorage::RemoveReference(known.text);
   for (uint32_t i = mRecords.size(); i-- > 0;) {
     RuntimeUnlockObject(mRecords[i].run);
     stringStorage::RemoveReference(mRecords[i].text);
@@ -522,24 +534,17 @@ int32_t StyledTextBaseImp::TextLength() const {
   return last.start + last.length;
 }
 
-void StyledTextBaseImp::RememberCut(stringStorage* text, uint32_t encoding, int32_t at, int32_t shift) {
-  for (const Cut& cut : mCuts)
-    if (cut.text == text && cut.encoding == encoding && cut.at == at) return;
-  Cut& cut = mCuts[mNextCut];
-  mNextCut = (mNextCut + 1) % kKeptCuts;
+BoundaryTable& StyledTextBaseImp::CutsOf(stringStorage* text, uint32_t encoding) {
+  for (KnownCuts& known : mKnown)
+    if (known.text == text && known.encoding == encoding) return known.table;
+  KnownCuts& known = mKnown[mNextKnown];
+  mNextKnown = (mNextKnown + 1) % kKeptTexts;
   stringStorage::AddReference(text);
-  stringStorage::RemoveReference(cut.text);
-  cut = {text, encoding, at, shift};
-}
-
-void StyledTextBaseImp::NearestCuts(const stringStorage* text, uint32_t encoding, int32_t from, int32_t n,
-                                    int32_t offset, const Cut** below, const Cut** above) const {
-  *below = *above = nullptr;
-  for (const Cut& cut : mCuts) {
-    if (cut.text != text || cut.encoding != encoding || cut.at < from || cut.at > n) continue;
-    if (cut.at <= offset && (!*below || cut.at > (*below)->at)) *below = &cut;
-    if (cut.at >= offset && (!*above || cut.at < (*above)->at)) *above = &cut;
-  }
+  stringStorage::RemoveReference(known.text);
+  known.text = text;
+  known.encoding = encoding;
+  known.table = BoundaryTable();
+  return known.table;
 }
 
 void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
@@ -789,6 +794,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       const char* bytes = stringStorage::CString(record.text);
       const int32_t textBytes = stringStorage::Length(record.text);
       const int32_t from = record.offset, n = record.offset + record.bytes;
+      BoundaryTable& cuts = CutsOf(record.text, encoding);
       int32_t left, right;
       if (encoding == kEncodingISO2022JP) {
         // Each cut is walked from the nearer boundary whose shift is known:
@@ -801,18 +807,17 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         }
         // The cuts found in this text nearest the offset narrow the walk.
         auto find = [&](Boundary known, int32_t offset, bool up) {
-          const Cut *below, *above;
-          NearestCuts(record.text, encoding, from, n, offset, &below, &above);
+          KnownBoundary below = cuts.AtOrBefore(offset), above;
           Boundary after = last;
-          if (above && (after.at < 0 || above->at < after.at))
-            after = {above->at, ShiftOf(bytes, above->shift, above->at)};
-          if (below && below->at > known.at) known = {below->at, ShiftOf(bytes, below->shift, below->at)};
+          if (cuts.AtOrAfter(offset, &above) && above.offset <= n && (after.at < 0 || above.offset < after.at))
+            after = {above.offset, ShiftOf(bytes, above.shift, above.offset)};
+          if (below.offset > known.at) known = {below.offset, ShiftOf(bytes, below.shift, below.offset)};
           if (after.at >= 0 && after.at - offset < offset - known.at) {
             const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, after, offset, up);
             if (back.at >= 0) return back;
           }
           Boundary found{0, known.state};
-          found.at = ShiftBoundary(bytes, n, WalkStart(bytes, n, known.at, offset), offset, up, &found.state);
+          found.at = ShiftBoundary(bytes, n, WalkStart(bytes, n, known.at, offset), offset, up, &found.state, &cuts);
           return found;
         };
         const Boundary leftCut = find({from, ShiftOf(bytes, record.shift, from)}, from + cutLeft, false);
@@ -823,18 +828,23 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         rightShift = rightCut.state.escape;
       } else {
         auto find = [&](int32_t start, int32_t offset, bool up) {
-          const Cut *below, *above;
-          NearestCuts(record.text, encoding, start, n, offset, &below, &above);
-          return DoubleByteBoundary(encoding, bytes, textBytes, start, n, offset, up, below ? below->at : -1,
-                                    above ? above->at : -1);
+          KnownBoundary above;
+          const bool any = cuts.AtOrAfter(offset, &above);
+          return DoubleByteBoundary(encoding, bytes, textBytes, start, n, offset, up, cuts.AtOrBefore(offset).offset,
+                                    any ? above.offset : -1);
         };
         left = find(from, from + cutLeft, false);
         right = length == 0 ? left : find(left, n - cutRight, true);
       }
       cutLeft = left - from;
       cutRight = n - right;
-      RememberCut(record.text, encoding, left, middleShift);
-      RememberCut(record.text, encoding, right, rightShift);
+      KnownBoundary noted;
+      noted.offset = left;
+      noted.shift = middleShift;
+      cuts.Keep(noted);
+      noted.offset = right;
+      noted.shift = rightShift;
+      cuts.Keep(noted);
     }
     const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed

@@ -893,15 +893,15 @@ const LongLine kLongLines[] = {
 
 // Bytes the cuts walk per style change on a line of the given number of
 // characters, styled in steps of twenty bytes (a change over nine, starting
-// inside a character) in reading order or against it, or at two places a
-// third and two thirds into the line in turn; then, per piece, the bytes read
-// to hand each piece out alone. A mark moved along the line (each change set
-// back, with a read between that joins the line again) cuts one run that
-// spans the whole line every time.
+// inside a character) in reading order or against it, or at a few places
+// spread over the line in turn; then, per piece, the bytes read to hand each
+// piece out alone. A mark moved along the line (each change set back, with a
+// read between that joins the line again) cuts one run that spans the whole
+// line every time.
 struct Walked {
   double perChange, perPiece;
 };
-Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved, bool twoPlaces = false) {
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved, int32_t places = 0) {
   std::string bytes = line.open;
   for (int32_t i = 0; i < characters; ++i) bytes += line.character;
   bytes += line.close;
@@ -913,7 +913,7 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
   int32_t changes = 0;
   uint64_t walked = 0;
   for (int32_t k = 1; k * 20 < n; ++k, ++changes) {
-    const int32_t at = twoPlaces ? (k % 2 ? n / 3 : 2 * n / 3) + k % 5 : backwards ? n - k * 20 : k * 20 - 17;
+    const int32_t at = places ? (k % places + 1) * n / (places + 1) + k % 5 : backwards ? n - k * 20 : k * 20 - 17;
     const uint64_t start = Store::BytesWalked();
     store.SetStyleBold(at, 9, 1);
     walked += Store::BytesWalked() - start;
@@ -932,29 +932,42 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
 }
 
 // Styling a long line costs, per change, the bytes near its cuts, in reading
-// order or against it, and when each change is set back so that the line is
-// one run again, whatever the encoding: at ten times the characters the bytes
-// walked per change stay within 1.5 times (a walk from the line's start or
-// end on every change takes ten times). Handing out each piece reads that
-// piece.
+// order or against it, at two, three or five places in turn, and when each
+// change is set back so that the line is one run again, whatever the
+// encoding: at ten times the characters the bytes walked per change stay
+// within 1.5 times (a walk from the line's start or end on every change takes
+// ten times). Handing out each piece reads that piece (no more than its own
+// bytes where the pieces stay short). Before, a cut was
+// walked from the last four found, so that changes at three places or more
+// in turn, or at two far places each kept, walked from the line's start or
+// its end (GBK: 43 and 530 bytes per change at 200 and 2,000 characters).
 TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
   const struct {
     const char* name;
-    bool backwards, moved, twoPlaces;
-  } kOrders[] = {{", in order", false, false, false}, {", in order, moved", false, true, false},
-                 {", against", true, false, false},   {", against, moved", true, true, false},
-                 {", two places in turn", false, true, true}};
+    bool backwards, moved;
+    int32_t places;
+  } kOrders[] = {{", in order", false, false, 0},
+                 {", in order, moved", false, true, 0},
+                 {", against", true, false, 0},
+                 {", against, moved", true, true, 0},
+                 {", two places in turn, moved", false, true, 2},
+                 {", two places in turn", false, false, 2},
+                 {", three places in turn", false, false, 3},
+                 {", three places in turn, moved", false, true, 3},
+                 {", five places in turn", false, false, 5}};
   for (const LongLine& line : kLongLines)
     for (const auto& order : kOrders) {
       const std::string name = std::string(line.name) + order.name;
       SCOPED_TRACE(name);
-      const Walked small = WalkedPerChange(line, line.repeats, order.backwards, order.moved, order.twoPlaces);
-      const Walked large = WalkedPerChange(line, 10 * line.repeats, order.backwards, order.moved, order.twoPlaces);
+      const Walked small = WalkedPerChange(line, line.repeats, order.backwards, order.moved, order.places);
+      const Walked large = WalkedPerChange(line, 10 * line.repeats, order.backwards, order.moved, order.places);
       RecordProperty(name,
                      std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
                          std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
       EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
-      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+      // Pieces between places kept apart grow with the line.
+      if (order.moved || !order.places)
+        EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
     }
 }
 
