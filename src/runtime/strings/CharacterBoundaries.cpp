@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "runtime/strings/UTF8.h"
+
 const stringStorage* gTabledRecords[kTabledRecords] = {};
+uint64_t gUTF8BytesStepped = 0;
 
 namespace {
 
@@ -92,4 +95,30 @@ BoundaryTable* BoundariesOf(const stringStorage* s) {
 void DropBoundaryTable(int index) {
   gTabledRecords[index] = nullptr;
   Tables()[index].table = BoundaryTable();
+}
+
+int32_t UTF8OffsetAfter(const stringStorage* s, int32_t count) {
+  // How many characters a step goes before it notes where it stands.
+  constexpr int32_t kCharactersBetweenNotes = 32;
+  const int32_t n = stringStorage::Length(s);
+  if (count <= 0 || n == 0) return 0;
+  const char* bytes = stringStorage::CString(s);
+  // A step as short as a note's is taken as it is: a short slice of a text
+  // neither needs nor replaces another record's table.
+  if (count <= kCharactersBetweenNotes) {
+    const int32_t to = int32_t(AdvanceUTF8(bytes, bytes + n, count) - bytes);
+    gUTF8BytesStepped += uint64_t(to);
+    return to;
+  }
+  BoundaryTable* table = BoundariesOf(s);
+  KnownBoundary at = table->ByCharacters(count);
+  const int32_t from = at.offset;
+  while (at.characters < count && at.offset < n) {
+    const int32_t step = std::min(count - at.characters, kCharactersBetweenNotes);
+    at.offset = int32_t(AdvanceUTF8(bytes + at.offset, bytes + n, step) - bytes);
+    at.characters += step;
+    if (at.offset < n) table->Note(at);
+  }
+  gUTF8BytesStepped += uint64_t(at.offset - from);
+  return at.offset;
 }

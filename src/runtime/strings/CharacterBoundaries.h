@@ -63,3 +63,11 @@ inline void DropCharacterBoundaries(const stringStorage* s) {
   for (int i = 0; i < kTabledRecords; ++i)
     if (gTabledRecords[i] == s) DropBoundaryTable(i);
 }
+
+// The byte offset that AdvanceUTF8 reaches from the record's first byte over
+// count characters (UTF-8 text), stepped from the nearest boundary its table
+// knows before it; the boundaries passed on the way are noted.
+int32_t UTF8OffsetAfter(const stringStorage* s, int32_t count);
+// The UTF-8 bytes stepped over so far by UTF8OffsetAfter and the searches
+// that count the characters of their answer (tests read it).
+extern uint64_t gUTF8BytesStepped;

@@ -217,9 +217,6 @@ TextSpan FindUTF16(const Byte* text, int32_t n, const Byte* find, int32_t m, int
 const Byte* Bytes(const string& s) { return reinterpret_cast<const Byte*>(s.CString()); }
 
 int32_t gSkip[256];
-uint64_t gUTF8BytesStepped = 0;
-// How many characters a UTF-8 step goes before it notes where it stands.
-constexpr int32_t kCharactersBetweenNotes = 32;
 
 }  // namespace
 
@@ -393,17 +390,7 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
     // Stepped from the nearest boundary the text's table knows before the
     // start: a loop over the text's lines then steps over each line once, not
     // over all the lines before it on every call.
-    BoundaryTable* table = BoundariesOf(text.Storage());
-    KnownBoundary at = table->ByCharacters(s);
-    const int32_t stepFrom = at.offset;
-    while (at.characters < s && at.offset < n) {
-      const int32_t step = std::min(s - at.characters, kCharactersBetweenNotes);
-      at.offset = int32_t(AdvanceUTF8(bytes + at.offset, bytes + n, step) - bytes);
-      at.characters += step;
-      if (at.offset < n) table->Note(at);
-    }
-    from = at.offset;
-    gUTF8BytesStepped += uint32_t(from - stepFrom);
+    from = UTF8OffsetAfter(text.Storage(), s);
     if (from >= n) return 0;
   }
   TextSpan hit = FindTextSpan(text, pattern, encoding, from);

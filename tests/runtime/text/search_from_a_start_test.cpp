@@ -114,7 +114,13 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
 // (Shift-JIS; 9,130 and 90,130 in ISO-2022-JP).
 TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
   const char* const candidates[] = {"漢字とアイウ文、終わり。", "中文句子，汉字结束。", "中文句子，漢字結束。",
-                                    "한국어문장끝。"};
+                                    "한국어문장끝。",
+                                    // Prose whose characters' bytes, read a byte out of step, are characters too
+                                    // (in GBK every byte of the first from 0xB0 to 0xF7).
+                                    "我们的家很大今天人民活城市美丽春风吹。",
+                                    "我们在这里学习中文，老师说我们的进步很大。", "这是一个关于历史和文化的故事。",
+                                    "我們在這裡學習中文，老師說我們的進步很大。", "私たちは今日学校で日本語を勉強しました。",
+                                    "우리는오늘학교에서한국어를공부했습니다。"};
   for (uint32_t encoding : kEncodings) {
     if (encoding == kEncodingUTF8) continue;
     int32_t held = 0;
@@ -257,6 +263,37 @@ TEST(InStrFromAStart, EveryStartAnswersWhatAReadingFromTheFirstByteFinds) {
   }
   EXPECT_EQ(differences, 0) << "of " << searches << " searches";
   EXPECT_GT(searches, 10000);
+}
+
+// Mid(text, i, 1) and Left(text, i) over every character of a long UTF-8
+// text step from the nearest boundary the text's table knows, not from its
+// first byte: the bytes stepped per call stay the same at ten times the
+// characters, and each call answers the character a count from the first byte
+// finds. Before, each call stepped over every character before its start.
+TEST(InStrFromAStart, SlicesAtEveryCharacterOfAUTF8TextCostTheSamePerCall) {
+  const std::vector<std::string> pieces = {"a", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80", "\n"};
+  std::mt19937 random(149);
+  double perCall[2];
+  for (int k = 0; k < 2; ++k) {
+    const int32_t characters = k == 0 ? 500 : 5000;
+    std::vector<std::string> expected;
+    std::string bytes;
+    for (int32_t i = 0; i < characters; ++i) {
+      expected.push_back(pieces[random() % pieces.size()]);
+      bytes += expected.back();
+    }
+    const string text = Text(bytes, kEncodingUTF8);
+    const uint64_t stepped = UTF8BytesStepped();
+    size_t leftBytes = 0;
+    for (int32_t i = 1; i <= characters; ++i) {
+      ASSERT_EQ(expected[size_t(i - 1)], Bytes(string::Adopt(StringDBCSMid3(text.Storage(), i, 1)))) << i;
+      leftBytes += expected[size_t(i - 1)].size();
+      ASSERT_EQ(leftBytes, size_t(string::Adopt(StringDBCSLeft(text.Storage(), i)).Length())) << i;
+    }
+    perCall[k] = double(UTF8BytesStepped() - stepped) / characters;
+  }
+  printf("UTF-8 bytes stepped per character sliced, 500 / 5,000 characters: %.1f / %.1f\n", perCall[0], perCall[1]);
+  EXPECT_LT(perCall[1], 1.5 * perCall[0]);
 }
 
 // The start a UTF-8 search remembers belongs to one record as it is: a record
