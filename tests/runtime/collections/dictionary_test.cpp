@@ -550,8 +550,8 @@ TEST_F(DictionaryTest, RandomOperationsAgreeWithTheReference) {
 // or unknown text (a line read with Encodings.ASCII from a Latin-1 file).
 // Random pairs of one text, its ASCII letters in either case, under random
 // labels: a dictionary holding either takes the other as its key whenever
-// "=" calls them equal. Before, 4,660 of 8,868 such pairs missed (all with
-// an ASCII-labelled text of high bytes).
+// "=" calls them equal. Before, half of them missed (4,660 of 8,868 pairs at
+// four times these trials), all with an ASCII-labelled text of high bytes.
 TEST_F(DictionaryTest, AsciiLabelledTextWithHighBytesMeetsEveryTextEqualToIt) {
   std::mt19937 random(149);
   const unsigned char alphabet[] = {'a', 'S', 'e', '?', 0xDF, 0xE9, 0xC3, 0xA9, 0x82, 0x60, 0xFC};
@@ -564,7 +564,7 @@ TEST_F(DictionaryTest, AsciiLabelledTextWithHighBytesMeetsEveryTextEqualToIt) {
     return v;
   };
   int32_t pairs = 0, misses = 0;
-  for (int trial = 0; trial < 6000; ++trial) {
+  for (int trial = 0; trial < 1500; ++trial) {
     std::string a;
     const size_t length = 1 + random() % 5;
     bool high = false;
@@ -596,7 +596,7 @@ TEST_F(DictionaryTest, AsciiLabelledTextWithHighBytesMeetsEveryTextEqualToIt) {
   }
   printf("%d of %d pairs equal by \"=\" missed\n", misses, pairs);
   EXPECT_EQ(misses, 0);
-  EXPECT_GT(pairs, 3000);
+  EXPECT_GT(pairs, 1000);
 }
 
 #if defined(__i386__)

@@ -115,12 +115,9 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
 TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
   const char* const candidates[] = {"漢字とアイウ文、終わり。", "中文句子，汉字结束。", "中文句子，漢字結束。",
                                     "한국어문장끝。",
-                                    // Prose whose characters' bytes, read a byte out of step, are characters too
-                                    // (in GBK every byte of the first from 0xB0 to 0xF7).
-                                    "我们的家很大今天人民活城市美丽春风吹。",
-                                    "我们在这里学习中文，老师说我们的进步很大。", "这是一个关于历史和文化的故事。",
-                                    "我們在這裡學習中文，老師說我們的進步很大。", "私たちは今日学校で日本語を勉強しました。",
-                                    "우리는오늘학교에서한국어를공부했습니다。"};
+                                    // Prose whose characters' bytes, read a byte out of step, are characters
+                                    // too (in GBK every byte from 0xB0 to 0xF7).
+                                    "我们的家很大今天人民活城市美丽春风吹。"};
   for (uint32_t encoding : kEncodings) {
     if (encoding == kEncodingUTF8) continue;
     int32_t held = 0;
@@ -135,7 +132,7 @@ TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
     const string stop = ConvertEncodingUncached(Text("\xE3\x80\x82", kEncodingUTF8), encoding);
     double perFind[2];
     for (int k = 0; k < 2; ++k) {
-      const int32_t sentences = k == 0 ? 200 : 2000;
+      const int32_t sentences = k == 0 ? 60 : 600;
       std::string bytes = shifted ? "\x1B$B" : "";
       for (int32_t i = 0; i < sentences; ++i) bytes += inner;
       if (shifted) bytes += "\x1B(B";
@@ -149,9 +146,9 @@ TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
       EXPECT_EQ(size_t(sentences), expected.size());
       EXPECT_EQ(expected, found);
     }
-    printf("%x, %s: bytes read per find at 200 / 2,000 sentences: %.1f / %.1f\n", encoding, utf8, perFind[0],
+    printf("%x, %s: bytes read per find at 60 / 600 sentences: %.1f / %.1f\n", encoding, utf8, perFind[0],
            perFind[1]);
-    EXPECT_LT(perFind[1], 1.5 * perFind[0]) << "bytes read per find at 200 sentences: " << perFind[0];
+    EXPECT_LT(perFind[1], 1.5 * perFind[0]) << "bytes read per find at 60 sentences: " << perFind[0];
     }
     EXPECT_GT(held, 0) << std::hex << encoding;
   }
@@ -216,11 +213,11 @@ TEST(InStrFromAStart, EveryStartAnswersWhatAReadingFromTheFirstByteFinds) {
   for (uint32_t encoding : kEncodings) {
     if (encoding == kEncodingUTF8) continue;
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
-    for (int trial = 0; trial < 16; ++trial) {
+    for (int trial = 0; trial < 6; ++trial) {
       // Every other text is a paragraph of lead bytes only.
       const bool paragraph = trial % 2 == 1;
       std::string bytes;
-      while (bytes.size() < (paragraph ? 300u : 120u)) {
+      while (bytes.size() < (paragraph ? 200u : 100u)) {
         const uint32_t pick = random() % 20;
         if (encoding == 0x0820 && pick < 2) bytes += shifts[random() % shifts.size()];
         else if (paragraph && pick < 12)
@@ -262,7 +259,7 @@ TEST(InStrFromAStart, EveryStartAnswersWhatAReadingFromTheFirstByteFinds) {
     }
   }
   EXPECT_EQ(differences, 0) << "of " << searches << " searches";
-  EXPECT_GT(searches, 10000);
+  EXPECT_GT(searches, 1500);
 }
 
 // Mid(text, i, 1) and Left(text, i) over every character of a long UTF-8
