@@ -46,9 +46,11 @@ uint32_t DecodeStep(const Byte*& p, const Byte* end) {
 // Each ASCII byte is a stream of its own, found with memchr; the bytes from 0x80
 // up share one stream that skips whole words of ASCII text at a time. The
 // streams are searched together, over a window from the position that doubles
-// until one of them has a candidate in it: a search reads no further than the
-// nearest candidate, whatever streams find nothing for the rest of the text (the
-// lead bytes of a find's overlong forms, the other case of a letter).
+// until one of them has a candidate in it: a search reads not much further than
+// the nearest candidate, whatever streams find nothing for the rest of the text
+// (the lead bytes of a find's overlong forms, the other case of a letter). A
+// stream that finds nothing reads ahead twice as far the next time, so that
+// one that stays empty over a long text is searched in a few long runs.
 class CandidateScan {
  public:
   explicit CandidateScan(const Byte* end) : mEnd(end) {}
@@ -63,7 +65,7 @@ class CandidateScan {
   // Positions the streams at the first candidate at or after p.
   void Start(const Byte* p) {
     mAt = p;
-    mStreams.assign(mLow.size() + (mHasHigh ? 1 : 0), Stream{nullptr, p});
+    mStreams.assign(mLow.size() + (mHasHigh ? 1 : 0), Stream{nullptr, p, kFirstWindow});
   }
   // The next candidate, nil when none is left.
   const Byte* Next() {
@@ -74,10 +76,13 @@ class CandidateScan {
       for (size_t i = 0; i < mStreams.size(); ++i) {
         Stream& stream = mStreams[i];
         if (!stream.found && stream.scanned < limit) {
-          stream.found = i < mLow.size() ? FindLow(mLow[i], stream.scanned, limit) : FindHigh(stream.scanned, limit);
-          const Byte* reached = stream.found ? stream.found + 1 : limit;
+          const Byte* to = mEnd - stream.scanned > stream.ahead ? stream.scanned + stream.ahead : mEnd;
+          if (to < limit) to = limit;
+          stream.found = i < mLow.size() ? FindLow(mLow[i], stream.scanned, to) : FindHigh(stream.scanned, to);
+          const Byte* reached = stream.found ? stream.found + 1 : to;
           tCandidateBytesScanned += uint64_t(reached - stream.scanned);
           stream.scanned = reached;
+          if (!stream.found && stream.ahead < kLongestReadAhead) stream.ahead *= 2;
         }
         if (stream.found && (!best || stream.found < best)) best = stream.found;
       }
@@ -97,11 +102,13 @@ class CandidateScan {
 
  private:
   static constexpr ptrdiff_t kFirstWindow = 64;
+  static constexpr ptrdiff_t kLongestReadAhead = 64 << 10;
   // A stream's first candidate at or after the position (nil for none before
-  // `scanned`), and how far it has been searched.
+  // `scanned`), how far it has been searched, and how far it reads ahead next.
   struct Stream {
     const Byte* found;
     const Byte* scanned;
+    ptrdiff_t ahead;
   };
   static const Byte* FindLow(Byte b, const Byte* p, const Byte* limit) {
     return p < limit ? static_cast<const Byte*>(memchr(p, b, size_t(limit - p))) : nullptr;
