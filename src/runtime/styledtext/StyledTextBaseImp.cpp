@@ -560,7 +560,7 @@ void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
 // takes one record more on either side; records outside every range were
 // normal neighbours already.
 void StyledTextBaseImp::Normalize() {
-  if (mChanged.Empty()) return;
+  if (mChanged.Empty() && !mFramesPending) return;
   const std::vector<ChangedRecords::Range> ranges = mChanged.Take();
   bool recounted = false;
   uint32_t restart = UINT32_MAX;
@@ -571,6 +571,14 @@ void StyledTextBaseImp::Normalize() {
     recounted |= NormalizeRecords(&first, std::min(ranges[k].last + 1, count - 1));
     restart = std::min(restart, first);
   }
+  if (mFramesPending && mHadShiftedText) {
+    mFramesPending = false;
+    const uint32_t framed = FrameShiftedStretches();
+    if (framed < mRecords.size()) {
+      recounted = true;
+      restart = std::min(restart, framed);
+    }
+  }
   // A length counted again moves the starts after it; nothing before the
   // first record any pass reached has moved (a pass changes records only from
   // its first on).
@@ -578,6 +586,63 @@ void StyledTextBaseImp::Normalize() {
     if (restart < mRecords.size()) RestartFrom(int32_t(restart), mRecords[restart].start);
     TextChanged();
   }
+}
+
+// A chain of records whose stretches follow each other in one shifted text
+// reads in Text as its bytes are only when it starts and ends in the text's
+// initial shift (or at the text's own ends), and, ending the text in another
+// shift, when no shifted text that starts in ASCII follows it. Any other
+// chain is framed there: each of its records then takes its own framed
+// stretch, and a text left in another shift takes the shift back to ASCII.
+uint32_t StyledTextBaseImp::FrameShiftedStretches() {
+  uint32_t changed = mRecords.size();
+  auto own = [&](uint32_t index, bool closeShift) {
+    RunRecord& record = mRecords[index];
+    string text = StretchText(record);
+    if (closeShift && EndsInAShift(text)) text += string(kShiftToASCII, 3, kEncodingISO2022JP);
+    stringStorage::RemoveReference(record.text);
+    record.text = text.ExtractStringStorage();
+    record.offset = 0;
+    record.shift = -1;
+    record.bytes = stringStorage::Length(record.text);
+    const int32_t characters = CharacterCount(record.text);
+    if (characters != record.length) {
+      record.length = characters;
+      changed = std::min(changed, index);
+    }
+  };
+  for (uint32_t i = 0; i < mRecords.size();) {
+    const RunRecord& first = mRecords[i];
+    if (!first.text || first.bytes == 0 || stringStorage::Encoding(first.text) != kEncodingISO2022JP) {
+      ++i;
+      continue;
+    }
+    RunRecord chain = first;
+    uint32_t k = i + 1;
+    while (k < mRecords.size() && mRecords[k].text == chain.text && mRecords[k].offset == chain.offset + chain.bytes)
+      chain.bytes += mRecords[k++].bytes;
+    if (StretchText(chain).Length() != chain.bytes) {
+      for (uint32_t j = i; j < k; ++j)
+        if (mRecords[j].bytes > 0) own(j, false);
+      i = k;
+      continue;
+    }
+    uint32_t next = k;
+    while (next < mRecords.size() && mRecords[next].bytes == 0) ++next;
+    const bool endsText = chain.offset + chain.bytes == stringStorage::Length(chain.text);
+    if (endsText && next < mRecords.size() && stringStorage::Encoding(mRecords[next].text) == kEncodingISO2022JP &&
+        stringStorage::CString(mRecords[next].text)[mRecords[next].offset] != 0x1B &&
+        EndsInAShift(string(chain.text))) {
+      // The last record of the chain takes the shift back; what is left of
+      // the chain is looked at again.
+      uint32_t last = k - 1;
+      while (mRecords[last].bytes == 0) --last;
+      own(last, true);
+      continue;
+    }
+    i = k;
+  }
+  return changed;
 }
 
 // Where a pass that reaches record index starts: the run before it when that
@@ -781,6 +846,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     }
     if (has) continue;
     mChanged.Mark(uint32_t(i), uint32_t(i));
+    mFramesPending = true;
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
     // The shift in force where the middle and the right piece start.
@@ -1032,6 +1098,7 @@ StyledTextBaseImp::RunRecord StyledTextBaseImp::RecordOf(RuntimeObject* run, int
   if (!copy) return RunRecord();
   stringStorage* text = AsStyleRun(run)->text;
   stringStorage::AddReference(text);
+  mHadShiftedText = mHadShiftedText || stringStorage::Encoding(text) == kEncodingISO2022JP;
   return {copy, start, CharacterCount(text), 0, text, 0, stringStorage::Length(text)};
 }
 
@@ -1049,6 +1116,7 @@ void StyledTextBaseImp::InsertRun(RuntimeObject* run, int32_t index) {
   RunRecord record = RecordOf(run, index < count ? mRecords[uint32_t(index)].start : TextLength());
   if (!record.run) return;
   mRecords.InsertAt(uint32_t(index), record);
+  mFramesPending = true;
   RestartFrom(index + 1, record.start + record.length);
   mChanged.Inserted(uint32_t(index), 1);
   mChanged.Mark(uint32_t(index), uint32_t(index));
@@ -1063,6 +1131,7 @@ void StyledTextBaseImp::AppendRun(RuntimeObject* run) {
   RunRecord record = RecordOf(run, TextLength());
   if (!record.run) return;
   mRecords.Append(record);
+  mFramesPending = true;
   mChanged.Mark(mRecords.size() - 1, mRecords.size() - 1);
   TextChanged();
 }
@@ -1076,6 +1145,7 @@ void StyledTextBaseImp::RemoveRun(int32_t index) {
   }
   RunRecord record = mRecords[uint32_t(index)];
   mRecords.RemoveAt(uint32_t(index));
+  mFramesPending = true;
   RuntimeUnlockObject(record.run);
   stringStorage::RemoveReference(record.text);
   RestartFrom(index, record.start);

@@ -111,6 +111,11 @@ class StyledTextBaseImp : public StyledTextDelegate {
   // names the record it reached back to); true when a joined text's count
   // changed a length, so that later starts move.
   bool NormalizeRecords(uint32_t* first, uint32_t last);
+  // Gives each record of shifted text (ISO-2022-JP) that Text would frame
+  // with shifts its framed stretch as a text of its own, counted again, so
+  // that the whole text has the positions the runs count; answers the first
+  // record whose length changed (the record count when none did).
+  uint32_t FrameShiftedStretches();
   uint32_t FirstOfStyle(uint32_t index) const;
   RunRecord RecordOf(RuntimeObject* run, int32_t start);
   RunRange FindRunRange(int32_t start, int32_t length) const;
@@ -125,6 +130,8 @@ class StyledTextBaseImp : public StyledTextDelegate {
 
   RecordList mRecords;
   ChangedRecords mChanged;  // none while normalising would change nothing
+  bool mHadShiftedText = false;  // a run of shifted text was given to the store
+  bool mFramesPending = false;   // records changed since shifted stretches were last framed
   mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
   // The character boundaries of multi-byte texts that cuts have found, per
   // text (a counted reference, so the record cannot be another text by then)

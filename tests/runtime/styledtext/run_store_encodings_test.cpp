@@ -252,25 +252,19 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
 }
 
 // The whole text, as Text reads it, against the model: its characters are
-// the model's; and where no piece of shifted text stands apart from the rest
-// of its text (and so needs its shifts to read alone), it has as many
-// positions as the records and the same paragraphs as the model's line ends.
+// the model's, and it has as many positions as the records and the same
+// paragraphs as the model's line ends. Before, a stretch of shifted text that
+// stood apart from the rest of its text was framed by its shifts in the
+// whole text only, which then had positions the runs did not count (27
+// against 24), and such stores were not held to the count.
 void CheckText(Store& store, const std::vector<Cell>& model) {
   const string whole = store.Text();
   std::vector<std::string> characters;
   for (const Cell& c : model)
     if (c.IsCharacter()) characters.push_back(c.token);
-  // Stretches of shifted text that follow each other in one text form a
-  // chain, which Text reads as it is when it is all of its text and, if more
-  // follows, its text ends back in ASCII; any other is framed by its shifts.
   const auto& records = store.Records();
   uint32_t encoding = 0;
-  bool seen = false, oneEncoding = true, framed = false;
-  const Store::RunRecord* previous = nullptr;
-  auto endsEarly = [](const Store::RunRecord* r) {
-    return r && stringStorage::Encoding(r->text) == kEncodingISO2022JP &&
-           r->offset + r->bytes < stringStorage::Length(r->text);
-  };
+  bool seen = false, oneEncoding = true;
   for (uint32_t i = 0; i < records.size(); ++i) {
     const Store::RunRecord& r = records[i];
     if (r.bytes == 0) continue;
@@ -278,21 +272,9 @@ void CheckText(Store& store, const std::vector<Cell>& model) {
     oneEncoding &= !seen || e == encoding;
     encoding = e;
     seen = true;
-    const bool joinsPrevious = previous && previous->text == r.text && previous->offset + previous->bytes == r.offset;
-    if (!joinsPrevious && endsEarly(previous)) framed = true;
-    if (e == kEncodingISO2022JP) {
-      const std::string bytes = Text(r.text);
-      const size_t escape = bytes.rfind('\x1B');
-      const bool endsShifted = escape != std::string::npos && bytes.compare(escape, 3, "\x1B(B") != 0;
-      if (r.offset > 0 && !joinsPrevious) framed = true;
-      if (endsShifted && r.offset + r.bytes == int32_t(bytes.size()) && i + 1 < records.size()) framed = true;
-    }
-    previous = &r;
   }
-  if (endsEarly(previous)) framed = true;
   if (!oneEncoding) return;
   ASSERT_EQ(characters, Tokens(whole)) << "the whole text";
-  if (framed) return;
   ASSERT_EQ(int32_t(model.size()), StringDBCSLen(whole.Storage())) << "the length of the whole text";
   std::string lineEnds;
   for (const Cell& c : model) lineEnds += c.token == "\r" || c.token == "\n" ? c.token[0] : 'x';
@@ -664,7 +646,9 @@ TEST(RunStoreEncodings, CutsInRunsOfLeadBytesFallOnTheConvertersBoundaries) {
 // with an escape of its own needs no shift before it. The text then holds the
 // bytes of the pieces left (and the one put in), as many as the runs count,
 // and reads as the pieces do, whether they are joined into one run (the same
-// style) or kept apart; only a piece that starts inside a shift is framed.
+// style) or kept apart; only a piece that starts inside a shift is framed,
+// and its run takes the shift. Before, a piece kept apart was framed in the
+// text only, which then had positions the runs did not count.
 TEST(RunStoreEncodings, ISO2022JPPiecesThatOpenWithAnEscapeAreNotFramedAgain) {
   const std::string kana = "ab\x1B$B$\"$\"\x1B(Bcd\x1B$B$3\x1B(B";  // ab, two kana, cd, a kana
   const std::string inserted = "\x1B$B$K\x1B(B";
@@ -695,12 +679,10 @@ TEST(RunStoreEncodings, ISO2022JPPiecesThatOpenWithAnEscapeAreNotFramedAgain) {
         twins += Text(ConvertEncoding(store.RecordText(i), kEncodingUTF8).Storage());
       const string text = store.Text();
       const Store::RunRecord& last = store.Records()[store.Records().size() - 1];
-      // Joined to the run before it, a piece that needs a shift takes it into
-      // the run; kept apart, the text frames it.
-      const int32_t joined = !apart || c.insert ? c.frame : 0;
+      // A piece that needs a shift takes it into its run, joined or apart.
       const int32_t positions = last.start + last.length;
-      EXPECT_EQ(int32_t(kana.size()) - c.length + (c.insert ? int32_t(inserted.size()) : 0) + joined, positions);
-      EXPECT_EQ(positions + c.frame - joined, text.Length()) << Text(text.Storage());
+      EXPECT_EQ(int32_t(kana.size()) - c.length + (c.insert ? int32_t(inserted.size()) : 0) + c.frame, positions);
+      EXPECT_EQ(positions, text.Length()) << Text(text.Storage());
       EXPECT_EQ(twins, Text(ConvertEncoding(text, kEncodingUTF8).Storage()));
     }
 }
