@@ -92,10 +92,9 @@ BoundaryTable* BoundariesOf(const stringStorage* s) {
   return &Tables()[slot].table;
 }
 
-void DropBoundaryTable(int index) {
-  gTabledRecords[index] = nullptr;
-  Tables()[index].table = BoundaryTable();
-}
+// The slot's table itself is emptied when the slot is next given to a
+// record: a record is freed in many places, and this only forgets it.
+void DropBoundaryTable(int index) { gTabledRecords[index] = nullptr; }
 
 int32_t UTF8OffsetAfter(const stringStorage* s, int32_t count) {
   // How many characters a step goes before it notes where it stands.

@@ -85,7 +85,7 @@ stringStorage* RuntimeGetStructureContents(const void* bytes, int32_t size) {
 
 // The record's own bytes, handed out to be written as well as read (a
 // declared external function fills a buffer through them): the character
-// position remembered of the record no longer holds.
+// boundaries known of the record no longer hold.
 unsigned char* StringToPString(stringStorage* s) {
   DropCharacterBoundaries(s);
   return const_cast<unsigned char*>(stringStorage::PString(s));
