@@ -342,4 +342,41 @@ TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
   }
 }
 
+
+// Lines of one length read in a loop: each line is a new record, most often
+// made where a line before it was freed, and its characters lie elsewhere
+// (lines of letters, of accented letters, of ideographs and of emoji, each
+// 360 bytes). A loop of InStr(pos + 1) over every line must find each "x" a
+// count of the line's own characters finds: never step from a boundary a
+// freed line's searches noted at the same place.
+TEST(InStrFromAStart, ALoopOverLinesOfOneLengthStepsFromNoFreedLinesBoundaries) {
+  const char* const widths[] = {"a", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+  const string find = Text("x", kEncodingUTF8);
+  std::mt19937 random(2);
+  std::vector<const stringStorage*> places;
+  int32_t linesWhereOneWas = 0;
+  for (int line = 0; line < 64; ++line) {
+    // Characters of the line's width, an "x" now and then, letters to the length.
+    const char* piece = widths[random() % 4];
+    std::string bytes;
+    std::vector<int32_t> expected;
+    for (int32_t character = 1; bytes.size() + 4 <= 360; ++character) {
+      if (random() % 8 == 0) {
+        bytes += 'x';
+        expected.push_back(character);
+      } else {
+        bytes += piece;
+      }
+    }
+    bytes.resize(360, 'a');
+    const string text = Text(bytes, kEncodingUTF8);
+    if (std::find(places.begin(), places.end(), text.Storage()) != places.end()) ++linesWhereOneWas;
+    places.push_back(text.Storage());
+    std::vector<int32_t> found;
+    for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), find.Storage())) != 0;) found.push_back(pos);
+    EXPECT_EQ(expected, found) << "line " << line << " of " << piece;
+  }
+  printf("lines made where an earlier line was: %d of 64\n", linesWhereOneWas);
+}
+
 }  // namespace
