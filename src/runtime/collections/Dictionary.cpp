@@ -14,15 +14,19 @@
 // case-blind reading (the upper case of each character, in UTF-8: TextKeys.h)
 // chooses its chain, as "=" reads texts of known encodings, and its bytes folded
 // as "=" folds them choose its byte chain, as "=" reads text of the unknown
-// encoding against any other. The byte chains are two sets: those of the keys
-// of the unknown encoding, which have no reading, and those of the others. A
-// key of a known encoding is looked for on its chain and on the unknown ones'
-// byte chain; a key of the unknown encoding on both byte chains, and on the
-// chain of its bytes, where seven-bit text that reads as ASCII (whose reading
-// is its bytes folded) is and which is its only chain. So keys of known
-// encodings that only their bytes folded alike would share (Shift-JIS "ア" and
-// "ヂ") never walk one chain together, and a byte chain no entry is on is not
-// looked at. Every other key mixes its Hash with the high word of its value
+// encoding against any other. The byte chains are three sets: those of the
+// keys of the unknown encoding, which have no reading, those of text labelled
+// ASCII with bytes from 0x80 up, which "=" reads two ways (as its partner's
+// encoding reads those bytes, and as bytes folded against text of its own
+// label), and those of the others. A key of a known encoding is looked for on
+// its chain and on the unknown ones' byte chain, and, when it has a byte from
+// 0x80 up in an encoding that writes ASCII as such, on the two-way one's; a
+// two-way key and a key of the unknown encoding on every byte chain, the
+// latter also on the chain of its bytes, where seven-bit text that reads as
+// ASCII (whose reading is its bytes folded) is and which is its only chain. So
+// keys of known encodings that only their bytes folded alike would share
+// (Shift-JIS "ア" and "ヂ") never walk one chain together, and a byte chain no
+// entry is on is not looked at. Every other key mixes its Hash with the high word of its value
 // when the value takes eight bytes (Long, Double, Currency, Date): Hash folds
 // the two words of such a value into one, so that values made to share it
 // would share one chain too, and the high word tells them apart. Keys of four
@@ -30,6 +34,7 @@
 // Long and an Integer of the same value still meet.
 // An entry matches a key when the key's hash on the chain walked and the keys
 // agree, and, for keys other than text, their Hash too.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -104,8 +109,11 @@ uint32_t HighWordOf(RuntimeObject* key, int32_t type) {
 }
 
 // The chains an entry is on, and those a key is looked for on: its chain, the
-// byte chain of the keys of the unknown encoding, the byte chain of the others.
-enum : uint8_t { kOnChain = 1, kOnUnknownByteChain = 2, kOnKnownByteChain = 4 };
+// byte chain of the keys of the unknown encoding, the byte chain of the others,
+// and the byte chain of the texts "=" reads two ways (TwoWayText).
+enum : uint8_t { kOnChain = 1, kOnUnknownByteChain = 2, kOnKnownByteChain = 4, kOnTwoWayByteChain = 8 };
+constexpr uint8_t kByteChains[] = {kOnUnknownByteChain, kOnKnownByteChain, kOnTwoWayByteChain};
+constexpr uint8_t kAnyByteChain = kOnUnknownByteChain | kOnKnownByteChain | kOnTwoWayByteChain;
 
 // A key's hashes: the language's Hash, the bin hash and, for text, the byte
 // hash; the chains it is on, and the chains it is looked for on.
@@ -126,6 +134,25 @@ uint32_t ByteHashOf(const unsigned char* bytes, uint32_t length) {
   return KeyedHashOfBytes(reinterpret_cast<const unsigned char*>(folded.data()), length);
 }
 
+bool HasHighByte(const string& text) { return !IsSevenBit(text.CString(), text.Length()); }
+
+// Text labelled ASCII with bytes from 0x80 up, which ASCII does not have: "="
+// reads those bytes as the encoding of the text it is compared with reads
+// them (as UTF-8 against UTF-8 text, as Latin-1 against Latin-1 text), and as
+// bytes folded against text of its own label. Its chain is that of its UTF-8
+// reading; it is on the two-way byte chain by its bytes folded too, where
+// texts of its label and of the encodings that read it as their own look.
+bool TwoWayText(const string& text) { return text.Encoding() == kEncodingASCII && HasHighByte(text); }
+
+// Text that "=" compares with two-way text in its own encoding: of an encoding
+// that writes ASCII as such, other than UTF-8, with a byte from 0x80 up (a
+// seven-bit text reads as ASCII, which a byte from 0x80 up never matches).
+bool ReadsTwoWayTextAsItsOwn(const string& text) {
+  const uint32_t encoding = text.Encoding();
+  return encoding != kEncodingUTF8 && encoding != kEncodingASCII && encoding != kEncodingUnknown &&
+         IsASCIICompatible(encoding) && HasHighByte(text);
+}
+
 KeyHashes HashesOf(RuntimeObject* key) {
   uint32_t hash = uint32_t(VariantHash(key));
   int32_t type = VarType(key);
@@ -141,17 +168,25 @@ KeyHashes HashesOf(RuntimeObject* key) {
     return {hash, byteBin, byteBin, kOnChain, kOnChain | kOnUnknownByteChain, true};
   std::string reading;
   if (!CaseBlindTextReading(text, &reading))
-    return {hash, byteBin, byteBin, kOnUnknownByteChain, kOnChain | kOnUnknownByteChain | kOnKnownByteChain, true};
+    return {hash, byteBin, byteBin, kOnUnknownByteChain, kOnChain | kAnyByteChain, true};
   const auto* read = reinterpret_cast<const unsigned char*>(reading.data());
   const uint32_t bin = KeyedHashOfBytes(read, uint32_t(reading.size()));
-  return {hash, bin, byteBin, kOnChain | kOnKnownByteChain, kOnChain | kOnUnknownByteChain, true};
+  // Two-way text looks on every chain where a text "=" may call equal to it
+  // is: the texts of other encodings with high bytes are on the byte chain
+  // of the known encodings.
+  if (TwoWayText(text)) return {hash, bin, byteBin, kOnChain | kOnTwoWayByteChain, kOnChain | kAnyByteChain, true};
+  const uint8_t twoWay = ReadsTwoWayTextAsItsOwn(text) ? kOnTwoWayByteChain : 0;
+  return {hash, bin, byteBin, kOnChain | kOnKnownByteChain, uint8_t(kOnChain | kOnUnknownByteChain | twoWay), true};
 }
 
 uint64_t gEntriesCompared = 0;
 
-// The head of the byte chain of one set (kOnUnknownByteChain or kOnKnownByteChain).
+// The head of the byte chain of one set (one of kByteChains): the sets follow
+// the chains in their order.
 DictionaryNode** ByteChain(DictionaryNode** bins, uint32_t n, uint8_t chain, uint32_t byteBin) {
-  return &bins[(chain == kOnUnknownByteChain ? n : 2 * n) + byteBin % n];
+  size_t set = 1;
+  while (kByteChains[set - 1] != chain) ++set;
+  return &bins[set * n + byteBin % n];
 }
 
 DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, const KeyHashes& h) {
@@ -163,7 +198,7 @@ DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, const KeyHashes& h
         return node;
     }
   }
-  for (uint8_t chain : {kOnUnknownByteChain, kOnKnownByteChain}) {
+  for (uint8_t chain : kByteChains) {
     if (!(h.sought & chain & d->mByteChains)) continue;
     for (DictionaryNode* node = *ByteChain(d->mBins, d->mBinCount, chain, h.byteBin); node; node = node->nextByBytes) {
       ++gEntriesCompared;
@@ -180,7 +215,7 @@ void Link(DictionaryNode** bins, uint32_t n, DictionaryNode* node) {
     node->next = head;
     head = node;
   }
-  for (uint8_t chain : {kOnUnknownByteChain, kOnKnownByteChain}) {
+  for (uint8_t chain : kByteChains) {
     if (!(node->chains & chain)) continue;
     DictionaryNode** head = ByteChain(bins, n, chain, node->byteBin);
     node->nextByBytes = *head;
@@ -214,14 +249,20 @@ uint32_t ChooseBinCount(uint32_t count) {
 }
 
 // The chain heads of n bins: the chains, then the byte chains once some entry is on one.
-size_t HeadsOf(const DictionaryObject* d, uint32_t n) { return (d->mByteChains ? 3 : 1) * size_t(n); }
+uint64_t HeadsOf(const DictionaryObject* d, uint32_t n) {
+  return (d->mByteChains ? 1 + sizeof kByteChains : 1) * uint64_t(n);
+}
 
 // Spreads the entries over n bins (requested, or as many as they take); with
-// widen, over as many as now, with the byte chains added.
+// widen, over as many as now, with the byte chains added. False, with nothing
+// changed, when the chain heads cannot be had: more than the process can
+// address, or more than the allocator gives.
 bool Rehash(DictionaryObject* d, int32_t requested, bool widen = false) {
   uint32_t n = widen ? d->mBinCount : requested > 0 ? uint32_t(requested) : ChooseBinCount(d->mOrder.size());
   if (n == d->mBinCount && !widen) return true;
-  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[HeadsOf(d, n)]();
+  const uint64_t heads = HeadsOf(d, n);
+  if (heads > SIZE_MAX / sizeof(DictionaryNode*)) return false;
+  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[size_t(heads)]();
   if (!bins) return false;
   if (!EnterBusy(d, 0)) {
     delete[] bins;
@@ -240,7 +281,7 @@ bool Rehash(DictionaryObject* d, int32_t requested, bool widen = false) {
 bool Unlink(DictionaryObject* d, DictionaryNode* node) {
   if (!EnterBusy(d, 0)) return false;
   const uint32_t n = d->mBinCount;
-  const uint8_t byteChain = node->chains & (kOnUnknownByteChain | kOnKnownByteChain);
+  const uint8_t byteChain = node->chains & kAnyByteChain;
   if (((node->chains & kOnChain) && !Unchain(&d->mBins[node->bin % n], node, &DictionaryNode::next)) ||
       (byteChain && !Unchain(ByteChain(d->mBins, n, byteChain, node->byteBin), node, &DictionaryNode::nextByBytes))) {
     d->mBusy = 0;
@@ -373,7 +414,7 @@ void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObj
     return;
   }
   // The first entry on a byte chain brings the byte chains in.
-  const uint8_t byteChains = h.chains & (kOnUnknownByteChain | kOnKnownByteChain);
+  const uint8_t byteChains = h.chains & kAnyByteChain;
   if (byteChains && !d->mByteChains) {
     d->mByteChains = byteChains;
     if (!Rehash(d, 0, true)) {

@@ -29,7 +29,8 @@ struct DictionaryNode {
 // that chain modulo mBinCount, and in the slot of mOrder at its index; Count is
 // the count of mOrder. mBins holds the mBinCount chains, then, once some entry
 // has been on a byte chain (mByteChains), the byte chains of the keys of the
-// unknown encoding and those of the other text keys.
+// unknown encoding, those of the other text keys and those of the text keys
+// "=" reads two ways.
 struct DictionaryObject {
   RuntimeObject header;
   uint8_t mBinsFixed;

@@ -8,7 +8,7 @@
 
 #include "runtime/support/IntMap.h"
 #include "runtime/app/RuntimeErrorAlert.h"
-#include "runtime/strings/CharacterMark.h"
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/TextEncodingUtil.h"
 
 namespace {
@@ -85,14 +85,14 @@ stringStorage* RuntimeGetStructureContents(const void* bytes, int32_t size) {
 
 // The record's own bytes, handed out to be written as well as read (a
 // declared external function fills a buffer through them): the character
-// position remembered of the record no longer holds.
+// boundaries known of the record no longer hold.
 unsigned char* StringToPString(stringStorage* s) {
-  DropCharacterMark(s);
+  DropCharacterBoundaries(s);
   return const_cast<unsigned char*>(stringStorage::PString(s));
 }
 
 char* StringToCString(stringStorage* s) {
-  DropCharacterMark(s);
+  DropCharacterBoundaries(s);
   return const_cast<char*>(stringStorage::CString(s));
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
-#include "runtime/strings/CharacterMark.h"
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/EncodingTable.h"
 
 namespace {
@@ -53,7 +53,7 @@ stringStorage* ShrinkRecord(stringStorage* s, size_t capacity, uint32_t len, uin
     return nullptr;
   }
   if (capacity <= kShrinkLimit) {
-    DropCharacterMark(s);
+    DropCharacterBoundaries(s);
     auto* shrunk = static_cast<stringStorage*>(realloc(s, sizeof(stringStorage) + size_t(len) + 2));
     if (shrunk) s = shrunk;
   }

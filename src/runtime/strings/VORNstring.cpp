@@ -9,7 +9,7 @@
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/memory/FallibleAllocation.h"
-#include "runtime/strings/CharacterMark.h"
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/StringCriticalSection.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
@@ -47,7 +47,7 @@ void deleteStringCriticalSection() {}
 void stringStorage::RemoveReference(stringStorage* s) {
   if (s && --s->refCount == 0) {
     --gLiveStringRecords;
-    DropCharacterMark(s);
+    DropCharacterBoundaries(s);
     free(s);
   }
 }
@@ -246,7 +246,7 @@ string string::GetUTF16String() const {
 // costs linear time. The block's real size comes from the allocator, so the
 // record keeps its layout (buffer size = length + 2).
 void string::AppendInPlace(const char* bytes, uint32_t n) {
-  DropCharacterMark(mStorage);
+  DropCharacterBoundaries(mStorage);
   uint32_t length = uint32_t(mStorage->length);
   size_t need = sizeof(stringStorage) + size_t(length) + n + 2;
   if (malloc_usable_size(mStorage) < need) {
@@ -306,7 +306,7 @@ char* string::MutableChar(int pos) {
     return &scratch;
   }
   if (mStorage->refCount != 1) *this = CopyBytes(mStorage, 0, uint32_t(mStorage->length));
-  DropCharacterMark(mStorage);
+  DropCharacterBoundaries(mStorage);
   return mStorage->buffer + 1 + pos;
 }
 

@@ -5,9 +5,10 @@
 // style change's split moves the records of one block and renumbers only the
 // blocks between it and the last change, never every later record. A split
 // finds its cut points by walking the run's characters from the nearer end,
-// or in multi-byte text from the last cut when that is nearer, so styling a
-// text in reading order or against it, or moving a mark along one long run,
-// costs time linear in the text.
+// or in multi-byte text from the nearest boundary of the text that earlier
+// cuts and walks found (its table of known boundaries), so styling a text in
+// reading order or against it, at any number of places in turn, or moving a
+// mark along one long run, costs time linear in the text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>
@@ -160,9 +161,20 @@ struct Boundary {
 // falls inside a unit: the unit's start (up false) or its end (up true). The
 // walk starts at byte from, a unit boundary with *state in force there, and
 // leaves in *state the shift in force at the boundary found: it costs the
-// bytes between, however far into the text they lie.
-int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset, bool up, ShiftState* state) {
+// bytes between, however far into the text they lie, and notes in the text's
+// table a boundary in every stretch of its spacing that it passes, so that a
+// later walk near them starts there. (At from itself the state may be only
+// the one the escape sequence there then sets.)
+int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset, bool up, ShiftState* state,
+                      BoundaryTable* notes) {
+  int32_t noted = from;
   for (int32_t at = from; at < n;) {
+    if (at - noted >= BoundaryTable::kSpacing) {
+      KnownBoundary here;
+      here.offset = noted = at;
+      here.shift = state->escape;
+      notes->Note(here);
+    }
     ShiftState next = *state;
     const int32_t unit = ShiftUnitBytes(bytes, n, at, &next);
     gBytesWalked += uint32_t(unit);
@@ -483,7 +495,7 @@ StyledTextBaseImp::StyledTextBaseImp() {
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
-  for (const Cut& cut : mCuts) stringStorage::RemoveReference(cut.text);
+  for (KnownCuts& known : mKnown) stringStorage::RemoveReference(known.text);
   for (uint32_t i = mRecords.size(); i-- > 0;) {
     RuntimeUnlockObject(mRecords[i].run);
     stringStorage::RemoveReference(mRecords[i].text);
@@ -522,24 +534,17 @@ int32_t StyledTextBaseImp::TextLength() const {
   return last.start + last.length;
 }
 
-void StyledTextBaseImp::RememberCut(stringStorage* text, uint32_t encoding, int32_t at, int32_t shift) {
-  for (const Cut& cut : mCuts)
-    if (cut.text == text && cut.encoding == encoding && cut.at == at) return;
-  Cut& cut = mCuts[mNextCut];
-  mNextCut = (mNextCut + 1) % kKeptCuts;
+BoundaryTable& StyledTextBaseImp::CutsOf(stringStorage* text, uint32_t encoding) {
+  for (KnownCuts& known : mKnown)
+    if (known.text == text && known.encoding == encoding) return known.table;
+  KnownCuts& known = mKnown[mNextKnown];
+  mNextKnown = (mNextKnown + 1) % kKeptTexts;
   stringStorage::AddReference(text);
-  stringStorage::RemoveReference(cut.text);
-  cut = {text, encoding, at, shift};
-}
-
-void StyledTextBaseImp::NearestCuts(const stringStorage* text, uint32_t encoding, int32_t from, int32_t n,
-                                    int32_t offset, const Cut** below, const Cut** above) const {
-  *below = *above = nullptr;
-  for (const Cut& cut : mCuts) {
-    if (cut.text != text || cut.encoding != encoding || cut.at < from || cut.at > n) continue;
-    if (cut.at <= offset && (!*below || cut.at > (*below)->at)) *below = &cut;
-    if (cut.at >= offset && (!*above || cut.at < (*above)->at)) *above = &cut;
-  }
+  stringStorage::RemoveReference(known.text);
+  known.text = text;
+  known.encoding = encoding;
+  known.table = BoundaryTable();
+  return known.table;
 }
 
 void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
@@ -555,7 +560,7 @@ void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
 // takes one record more on either side; records outside every range were
 // normal neighbours already.
 void StyledTextBaseImp::Normalize() {
-  if (mChanged.Empty()) return;
+  if (mChanged.Empty() && !mFramesPending) return;
   const std::vector<ChangedRecords::Range> ranges = mChanged.Take();
   bool recounted = false;
   uint32_t restart = UINT32_MAX;
@@ -566,6 +571,14 @@ void StyledTextBaseImp::Normalize() {
     recounted |= NormalizeRecords(&first, std::min(ranges[k].last + 1, count - 1));
     restart = std::min(restart, first);
   }
+  if (mFramesPending && mHadShiftedText) {
+    mFramesPending = false;
+    const uint32_t framed = FrameShiftedStretches();
+    if (framed < mRecords.size()) {
+      recounted = true;
+      restart = std::min(restart, framed);
+    }
+  }
   // A length counted again moves the starts after it; nothing before the
   // first record any pass reached has moved (a pass changes records only from
   // its first on).
@@ -573,6 +586,63 @@ void StyledTextBaseImp::Normalize() {
     if (restart < mRecords.size()) RestartFrom(int32_t(restart), mRecords[restart].start);
     TextChanged();
   }
+}
+
+// A chain of records whose stretches follow each other in one shifted text
+// reads in Text as its bytes are only when it starts and ends in the text's
+// initial shift (or at the text's own ends), and, ending the text in another
+// shift, when no shifted text that starts in ASCII follows it. Any other
+// chain is framed there: each of its records then takes its own framed
+// stretch, and a text left in another shift takes the shift back to ASCII.
+uint32_t StyledTextBaseImp::FrameShiftedStretches() {
+  uint32_t changed = mRecords.size();
+  auto own = [&](uint32_t index, bool closeShift) {
+    RunRecord& record = mRecords[index];
+    string text = StretchText(record);
+    if (closeShift && EndsInAShift(text)) text += string(kShiftToASCII, 3, kEncodingISO2022JP);
+    stringStorage::RemoveReference(record.text);
+    record.text = text.ExtractStringStorage();
+    record.offset = 0;
+    record.shift = -1;
+    record.bytes = stringStorage::Length(record.text);
+    const int32_t characters = CharacterCount(record.text);
+    if (characters != record.length) {
+      record.length = characters;
+      changed = std::min(changed, index);
+    }
+  };
+  for (uint32_t i = 0; i < mRecords.size();) {
+    const RunRecord& first = mRecords[i];
+    if (!first.text || first.bytes == 0 || stringStorage::Encoding(first.text) != kEncodingISO2022JP) {
+      ++i;
+      continue;
+    }
+    RunRecord chain = first;
+    uint32_t k = i + 1;
+    while (k < mRecords.size() && mRecords[k].text == chain.text && mRecords[k].offset == chain.offset + chain.bytes)
+      chain.bytes += mRecords[k++].bytes;
+    if (StretchText(chain).Length() != chain.bytes) {
+      for (uint32_t j = i; j < k; ++j)
+        if (mRecords[j].bytes > 0) own(j, false);
+      i = k;
+      continue;
+    }
+    uint32_t next = k;
+    while (next < mRecords.size() && mRecords[next].bytes == 0) ++next;
+    const bool endsText = chain.offset + chain.bytes == stringStorage::Length(chain.text);
+    if (endsText && next < mRecords.size() && stringStorage::Encoding(mRecords[next].text) == kEncodingISO2022JP &&
+        stringStorage::CString(mRecords[next].text)[mRecords[next].offset] != 0x1B &&
+        EndsInAShift(string(chain.text))) {
+      // The last record of the chain takes the shift back; what is left of
+      // the chain is looked at again.
+      uint32_t last = k - 1;
+      while (mRecords[last].bytes == 0) --last;
+      own(last, true);
+      continue;
+    }
+    i = k;
+  }
+  return changed;
 }
 
 // Where a pass that reaches record index starts: the run before it when that
@@ -776,6 +846,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     }
     if (has) continue;
     mChanged.Mark(uint32_t(i), uint32_t(i));
+    mFramesPending = true;
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
     // The shift in force where the middle and the right piece start.
@@ -789,6 +860,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       const char* bytes = stringStorage::CString(record.text);
       const int32_t textBytes = stringStorage::Length(record.text);
       const int32_t from = record.offset, n = record.offset + record.bytes;
+      BoundaryTable& cuts = CutsOf(record.text, encoding);
       int32_t left, right;
       if (encoding == kEncodingISO2022JP) {
         // Each cut is walked from the nearer boundary whose shift is known:
@@ -801,18 +873,17 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         }
         // The cuts found in this text nearest the offset narrow the walk.
         auto find = [&](Boundary known, int32_t offset, bool up) {
-          const Cut *below, *above;
-          NearestCuts(record.text, encoding, from, n, offset, &below, &above);
+          KnownBoundary below = cuts.AtOrBefore(offset), above;
           Boundary after = last;
-          if (above && (after.at < 0 || above->at < after.at))
-            after = {above->at, ShiftOf(bytes, above->shift, above->at)};
-          if (below && below->at > known.at) known = {below->at, ShiftOf(bytes, below->shift, below->at)};
+          if (cuts.AtOrAfter(offset, &above) && above.offset <= n && (after.at < 0 || above.offset < after.at))
+            after = {above.offset, ShiftOf(bytes, above.shift, above.offset)};
+          if (below.offset > known.at) known = {below.offset, ShiftOf(bytes, below.shift, below.offset)};
           if (after.at >= 0 && after.at - offset < offset - known.at) {
             const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, after, offset, up);
             if (back.at >= 0) return back;
           }
           Boundary found{0, known.state};
-          found.at = ShiftBoundary(bytes, n, WalkStart(bytes, n, known.at, offset), offset, up, &found.state);
+          found.at = ShiftBoundary(bytes, n, WalkStart(bytes, n, known.at, offset), offset, up, &found.state, &cuts);
           return found;
         };
         const Boundary leftCut = find({from, ShiftOf(bytes, record.shift, from)}, from + cutLeft, false);
@@ -823,18 +894,23 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         rightShift = rightCut.state.escape;
       } else {
         auto find = [&](int32_t start, int32_t offset, bool up) {
-          const Cut *below, *above;
-          NearestCuts(record.text, encoding, start, n, offset, &below, &above);
-          return DoubleByteBoundary(encoding, bytes, textBytes, start, n, offset, up, below ? below->at : -1,
-                                    above ? above->at : -1);
+          KnownBoundary above;
+          const bool any = cuts.AtOrAfter(offset, &above);
+          return DoubleByteBoundary(encoding, bytes, textBytes, start, n, offset, up, cuts.AtOrBefore(offset).offset,
+                                    any ? above.offset : -1);
         };
         left = find(from, from + cutLeft, false);
         right = length == 0 ? left : find(left, n - cutRight, true);
       }
       cutLeft = left - from;
       cutRight = n - right;
-      RememberCut(record.text, encoding, left, middleShift);
-      RememberCut(record.text, encoding, right, rightShift);
+      KnownBoundary noted;
+      noted.offset = left;
+      noted.shift = middleShift;
+      cuts.Keep(noted);
+      noted.offset = right;
+      noted.shift = rightShift;
+      cuts.Keep(noted);
     }
     const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed
@@ -1022,6 +1098,7 @@ StyledTextBaseImp::RunRecord StyledTextBaseImp::RecordOf(RuntimeObject* run, int
   if (!copy) return RunRecord();
   stringStorage* text = AsStyleRun(run)->text;
   stringStorage::AddReference(text);
+  mHadShiftedText = mHadShiftedText || stringStorage::Encoding(text) == kEncodingISO2022JP;
   return {copy, start, CharacterCount(text), 0, text, 0, stringStorage::Length(text)};
 }
 
@@ -1039,6 +1116,7 @@ void StyledTextBaseImp::InsertRun(RuntimeObject* run, int32_t index) {
   RunRecord record = RecordOf(run, index < count ? mRecords[uint32_t(index)].start : TextLength());
   if (!record.run) return;
   mRecords.InsertAt(uint32_t(index), record);
+  mFramesPending = true;
   RestartFrom(index + 1, record.start + record.length);
   mChanged.Inserted(uint32_t(index), 1);
   mChanged.Mark(uint32_t(index), uint32_t(index));
@@ -1053,6 +1131,7 @@ void StyledTextBaseImp::AppendRun(RuntimeObject* run) {
   RunRecord record = RecordOf(run, TextLength());
   if (!record.run) return;
   mRecords.Append(record);
+  mFramesPending = true;
   mChanged.Mark(mRecords.size() - 1, mRecords.size() - 1);
   TextChanged();
 }
@@ -1066,6 +1145,7 @@ void StyledTextBaseImp::RemoveRun(int32_t index) {
   }
   RunRecord record = mRecords[uint32_t(index)];
   mRecords.RemoveAt(uint32_t(index));
+  mFramesPending = true;
   RuntimeUnlockObject(record.run);
   stringStorage::RemoveReference(record.text);
   RestartFrom(index, record.start);

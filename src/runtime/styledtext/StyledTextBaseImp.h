@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/styledtext/ChangedRecords.h"
 #include "runtime/styledtext/StyledTextDelegate.h"
 #include "runtime/styledtext/StyledTextObjects.h"
@@ -110,6 +111,11 @@ class StyledTextBaseImp : public StyledTextDelegate {
   // names the record it reached back to); true when a joined text's count
   // changed a length, so that later starts move.
   bool NormalizeRecords(uint32_t* first, uint32_t last);
+  // Gives each record of shifted text (ISO-2022-JP) that Text would frame
+  // with shifts its framed stretch as a text of its own, counted again, so
+  // that the whole text has the positions the runs count; answers the first
+  // record whose length changed (the record count when none did).
+  uint32_t FrameShiftedStretches();
   uint32_t FirstOfStyle(uint32_t index) const;
   RunRecord RecordOf(RuntimeObject* run, int32_t start);
   RunRange FindRunRange(int32_t start, int32_t length) const;
@@ -124,26 +130,24 @@ class StyledTextBaseImp : public StyledTextDelegate {
 
   RecordList mRecords;
   ChangedRecords mChanged;  // none while normalising would change nothing
+  bool mHadShiftedText = false;  // a run of shifted text was given to the store
+  bool mFramesPending = false;   // records changed since shifted stretches were last framed
   mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
-  // The last cuts found in multi-byte text, character boundaries of that text
-  // (a counted reference, so the record cannot be another text by then), with
-  // the encoding the text had and the escape sequence in force there (-1 for
-  // none): the next cut near one walks from it, however long the run it falls
-  // in, and changes made at a few places in turn each find theirs.
-  struct Cut {
+  // The character boundaries of multi-byte texts that cuts have found, per
+  // text (a counted reference, so the record cannot be another text by then)
+  // and the encoding it had, with the escape sequence in force at each (-1 for
+  // none): a cut walks from the nearest one, however long the run it falls in,
+  // so that changes made at any number of places in turn each find theirs.
+  struct KnownCuts {
     stringStorage* text = nullptr;
     uint32_t encoding = 0;
-    int32_t at = 0;
-    int32_t shift = -1;
+    BoundaryTable table;
   };
-  static constexpr int kKeptCuts = 4;
-  Cut mCuts[kKeptCuts];
-  int mNextCut = 0;  // the one the next cut replaces
-  void RememberCut(stringStorage* text, uint32_t encoding, int32_t at, int32_t shift);
-  // The kept cuts of the text in [from, n) nearest offset: the last at or
-  // before it (nil for none) and the first at or after it.
-  void NearestCuts(const stringStorage* text, uint32_t encoding, int32_t from, int32_t n, int32_t offset,
-                   const Cut** below, const Cut** above) const;
+  static constexpr int kKeptTexts = 4;
+  KnownCuts mKnown[kKeptTexts];
+  int mNextKnown = 0;  // the one the next text replaces
+  // The table of the text's cuts, a new one when it has none.
+  BoundaryTable& CutsOf(stringStorage* text, uint32_t encoding);
 };
 
 // A new StyleRun with the style of the source and no text; the failure named

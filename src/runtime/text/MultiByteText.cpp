@@ -13,12 +13,10 @@
 
 #include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/encodings/TablePerEncoding.h"
-#include "runtime/strings/CharacterMark.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
 #include "runtime/text/EncodingCase.h"
-#include "runtime/text/ReadingsMeet.h"
 
 namespace {
 
@@ -243,22 +241,42 @@ CharacterReader::~CharacterReader() {
   if (mOwnsHandle) Spares().Give(mText.Encoding(), static_cast<iconv_t>(mHandle));
 }
 
-void CharacterReader::RestartAt(int32_t offset, int32_t shift) {
-  mAt = offset;
-  mUnknownShift = mUnknownByShiftOut = false;
+KnownBoundary CharacterReader::Position() const {
+  KnownBoundary here;
+  here.offset = mAt;
+  here.shift = mConverterShift;
+  here.flags = uint8_t((mUnknownShift ? 1 : 0) | (mUnknownByShiftOut ? 2 : 0));
+  return here;
+}
+
+void CharacterReader::RestartAt(const KnownBoundary& boundary) {
+  mAt = boundary.offset;
+  mConverterShift = boundary.shift;
+  mUnknownShift = (boundary.flags & 1) != 0;
+  mUnknownByShiftOut = (boundary.flags & 2) != 0;
   if (mHandle == iconv_t(-1)) return;
   iconv_t cd = static_cast<iconv_t>(mHandle);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (shift < 0) return;
+  if (boundary.shift < 0) return;
   // The escape alone sets the converter's state and writes nothing.
   const char* bytes = mText.CString();
-  char* in = const_cast<char*>(bytes + shift);
+  char* in = const_cast<char*>(bytes + boundary.shift);
   size_t inLeft = size_t(EscapeLength(in, bytes + mText.Length()));
   char unit[4];
   char* cursor = unit;
   size_t outLeft = sizeof unit;
   tBytesOffered += inLeft;
   iconv(cd, &in, &inLeft, &cursor, &outLeft);
+}
+
+void CharacterReader::TookEscapes(int32_t from, int32_t to) {
+  const char* bytes = mText.CString();
+  for (int32_t at = to; at-- > from;) {
+    if (uint8_t(bytes[at]) == kEscape) {
+      mConverterShift = at;
+      return;
+    }
+  }
 }
 
 bool CharacterReader::Next(TextCharacter* out) {
@@ -326,12 +344,16 @@ bool CharacterReader::Read(TextCharacter* out) {
   const int32_t used = int32_t(in - from);
   if (outLeft == 0) {
     int32_t start = mAt, end = mAt + used;
+    const uint32_t code = ReadUTF32(unit);
+    // An escape the converter passes on as a character sets no state.
+    if (mShifted && !(code == kEscape && used == 1)) TookEscapes(mAt, mAt + used - 1);
     if (mShifted) ShiftedCharacter(bytes, mAt, mAt + used, &start, &end);
     if (end <= start) start = mAt, end = mAt + used;
-    *out = {start, end - start, ReadUTF32(unit)};
+    *out = {start, end - start, code};
     mAt = end;
     return true;
   }
+  if (mShifted) TookEscapes(mAt, mAt + used);
   if (error == 0) {
     mAt = n;  // only shifts were left
     return false;
@@ -352,59 +374,6 @@ bool CharacterReader::Read(TextCharacter* out) {
 
 uint64_t BytesOfferedToConverters() { return tBytesOffered; }
 uint64_t ConvertersOpened() { return tConvertersOpened; }
-
-namespace {
-
-// How far before an offset a safe restart is first looked for by its byte.
-constexpr int32_t kRestartWindow = 64;
-
-}  // namespace
-
-int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.CString());
-  const uint32_t encoding = text.Encoding();
-  if (offset > text.Length()) offset = text.Length();
-  if (shift) *shift = -1;
-  if (encoding == kISO2022JP) {
-    // Back to the last escape, or to the character the last search found
-    // when no escape lies between (a long line of one shift).
-    const CharacterMark mark = CharacterMarkOf(text.Storage());
-    const int32_t found = shift && mark.encoding == kISO2022JP && mark.offset <= offset ? mark.offset : -1;
-    for (int32_t at = offset; at > 0 && at > found; --at) {
-      ++tBytesOffered;
-      if (bytes[at - 1] == kEscape) return at - 1;
-    }
-    if (found < 0) return 0;
-    *shift = mark.shift;
-    return found;
-  }
-  const bool euc = encoding == 0x0920;
-  // By its byte within a window before the offset; where the window has no
-  // such byte (a paragraph of Chinese or Japanese characters only), where
-  // readings from its first bytes meet, the window doubling until they do.
-  int32_t at = offset;
-  for (int32_t window = kRestartWindow;; window *= 2) {
-    const int32_t limit = offset > window ? offset - window : 0;
-    for (; at > limit; --at) {
-      ++tBytesOffered;
-      const uint8_t before = bytes[at - 1];
-      if (before < 0x30 || (euc && before < 0x80)) return at;
-      if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
-    }
-    if (limit == 0) return 0;
-    const int32_t count = euc ? 3 : 2;
-    std::unique_ptr<CharacterReader> readers[3];
-    for (int32_t k = 0; k < count; ++k) {
-      readers[k].reset(new CharacterReader(text));
-      readers[k]->RestartAt(limit + k);
-    }
-    const int32_t met = ReadingsMeet(limit, offset, count, [&](int32_t k, int32_t) {
-      TextCharacter c;
-      return readers[k]->Next(&c) ? int32_t(c.offset + c.length) : -1;
-    });
-    if (met >= 0) return met;
-  }
-}
 
 uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
 

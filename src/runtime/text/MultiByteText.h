@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/StringStorage.h"
 
 // One character of the text: its bytes (in shifted text with the escapes that
@@ -41,10 +42,13 @@ class CharacterReader {
   ~CharacterReader();
   CharacterReader(const CharacterReader&) = delete;
   CharacterReader& operator=(const CharacterReader&) = delete;
-  // Reads on from byte offset, a safe restart (SafeRestartBefore), in the
-  // converter's initial state, or in shifted text in the state the escape at
-  // offset `shift` sets (none for -1).
-  void RestartAt(int32_t offset, int32_t shift = -1);
+  // Where the reading stands, with its state there: a boundary that a
+  // reading from the first byte reaches, when this one started at the first
+  // byte or at such a boundary.
+  KnownBoundary Position() const;
+  // Reads on from a boundary that Position answered for this text, in the
+  // state the reading had there.
+  void RestartAt(const KnownBoundary& boundary);
   // The next character; false past the last. In shifted text, the bytes after a
   // shift the converter does not know (an escape it passes on as a character, or
   // SO) are each unreadable up to the next escape it knows (or SI after SO): their
@@ -53,6 +57,9 @@ class CharacterReader {
 
  private:
   bool Read(TextCharacter* character);
+  // Shifted text: the converter took the bytes [from, to), escapes before a
+  // character: the last escape among them sets its state.
+  void TookEscapes(int32_t from, int32_t to);
   string mText;
   void* mHandle = reinterpret_cast<void*>(-1);  // the converter (iconv_t)
   bool mOwnsHandle = false;
@@ -60,6 +67,7 @@ class CharacterReader {
   bool mShifted = false;
   bool mUnknownShift = false, mUnknownByShiftOut = false;
   int32_t mAt = 0;
+  int32_t mConverterShift = -1;  // the escape the converter took last (-1: none)
 };
 
 // The bytes this thread's readers have offered their converters so far: the
@@ -68,16 +76,6 @@ class CharacterReader {
 uint64_t BytesOfferedToConverters();
 uint64_t ConvertersOpened();
 
-// The nearest offset at or before `offset` of text of such an encoding from
-// which reading by character is certain to find the characters a reading from
-// the first byte finds: after a byte below 0x30, which trails in no double-byte
-// encoding, or in EUC-JP after any byte below 0x80 or at a single shift (0x8E,
-// 0x8F); where the bytes before the offset have none of these for a while,
-// where readings from two starts (three in EUC-JP) meet; in ISO-2022-JP at
-// the last escape, or, where the text's last search found a character before
-// the offset with no escape between, at that character with the escape in
-// force there (*shift, -1 for none: RestartAt); 0 when there is none.
-int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift = nullptr);
 
 // The characters of the text, all at once.
 std::vector<TextCharacter> CharactersOf(const string& text);

@@ -3,6 +3,7 @@
 // then slice as the byte forms do.
 #include "runtime/text/Substrings.h"
 
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CharacterModel.h"
 
@@ -13,8 +14,11 @@ stringStorage* Out(const string& s) { return s.ExtractStringStorage(); }
 bool IsUTF8(const string& s) { return CharacterFormOf(s.Encoding()) == CharacterForm::kUTF8; }
 bool IsUTF16(const string& s) { return CharacterFormOf(s.Encoding()) == CharacterForm::kUTF16; }
 
-// The byte offset just past `count` characters from the start (UTF-8 only).
+// The byte offset just past `count` characters from the byte offset `from`
+// (UTF-8 only); from the first byte, stepped from the nearest boundary the
+// record's table knows, so that Mid(s, i, 1) over every i reads the text once.
 int32_t UTF8Advance(const string& s, int32_t from, int32_t count) {
+  if (from == 0) return UTF8OffsetAfter(s.Storage(), count);
   const char* begin = s.CString();
   const char* end = begin + s.Length();
   return int32_t(AdvanceUTF8(begin + from, end, count) - begin);

@@ -14,7 +14,7 @@
 #include <deque>
 #include <vector>
 
-#include "runtime/strings/CharacterMark.h"
+#include "runtime/strings/CharacterBoundaries.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -26,6 +26,8 @@
 namespace {
 
 using Byte = unsigned char;
+
+thread_local uint64_t tCandidateBytesScanned = 0;
 
 // Decodes the code point at p, never reading at or past end, and steps p over
 // it as the character model steps (UTF8DecodeStep).
@@ -42,7 +44,13 @@ uint32_t DecodeStep(const Byte*& p, const Byte* end) {
 
 // The bytes that can start a match, and the offsets where they occur in order.
 // Each ASCII byte is a stream of its own, found with memchr; the bytes from 0x80
-// up share one stream that skips whole words of ASCII text at a time.
+// up share one stream that skips whole words of ASCII text at a time. The
+// streams are searched together, over a window from the position that doubles
+// until one of them has a candidate in it: a search reads not much further than
+// the nearest candidate, whatever streams find nothing for the rest of the text
+// (the lead bytes of a find's overlong forms, the other case of a letter). A
+// stream that finds nothing reads ahead twice as far the next time, so that
+// one that stays empty over a long text is searched in a few long runs.
 class CandidateScan {
  public:
   explicit CandidateScan(const Byte* end) : mEnd(end) {}
@@ -56,52 +64,79 @@ class CandidateScan {
   }
   // Positions the streams at the first candidate at or after p.
   void Start(const Byte* p) {
-    mNext.clear();
-    for (Byte b : mLow) mNext.push_back(FindLow(b, p));
-    mNextHigh = mHasHigh ? FindHigh(p) : nullptr;
+    mAt = p;
+    mStreams.assign(mLow.size() + (mHasHigh ? 1 : 0), Stream{nullptr, p, kFirstWindow});
   }
   // The next candidate, nil when none is left.
-  const Byte* Next() const {
-    const Byte* best = mNextHigh;
-    for (const Byte* q : mNext)
-      if (q && (!best || q < best)) best = q;
-    return best;
+  const Byte* Next() {
+    if (mAt >= mEnd) return nullptr;
+    for (ptrdiff_t window = kFirstWindow;; window *= 2) {
+      const Byte* limit = mEnd - mAt > window ? mAt + window : mEnd;
+      const Byte* best = nullptr;
+      for (size_t i = 0; i < mStreams.size(); ++i) {
+        Stream& stream = mStreams[i];
+        if (!stream.found && stream.scanned < limit) {
+          const Byte* to = mEnd - stream.scanned > stream.ahead ? stream.scanned + stream.ahead : mEnd;
+          if (to < limit) to = limit;
+          stream.found = i < mLow.size() ? FindLow(mLow[i], stream.scanned, to) : FindHigh(stream.scanned, to);
+          const Byte* reached = stream.found ? stream.found + 1 : to;
+          tCandidateBytesScanned += uint64_t(reached - stream.scanned);
+          stream.scanned = reached;
+          if (!stream.found && stream.ahead < kLongestReadAhead) stream.ahead *= 2;
+        }
+        if (stream.found && (!best || stream.found < best)) best = stream.found;
+      }
+      // Every stream has been searched up to the limit.
+      if ((best && best < limit) || limit == mEnd) return best;
+    }
   }
   // Moves every stream to its first candidate at or after p.
   void SkipTo(const Byte* p) {
-    for (size_t i = 0; i < mNext.size(); ++i)
-      if (mNext[i] && mNext[i] < p) mNext[i] = FindLow(mLow[i], p);
-    if (mNextHigh && mNextHigh < p) mNextHigh = FindHigh(p);
+    if (p <= mAt) return;
+    mAt = p;
+    for (Stream& stream : mStreams) {
+      if (stream.found && stream.found < p) stream.found = nullptr;
+      if (!stream.found && stream.scanned < p) stream.scanned = p;
+    }
   }
 
  private:
-  const Byte* FindLow(Byte b, const Byte* p) const {
-    return p < mEnd ? static_cast<const Byte*>(memchr(p, b, size_t(mEnd - p))) : nullptr;
+  static constexpr ptrdiff_t kFirstWindow = 64;
+  static constexpr ptrdiff_t kLongestReadAhead = 64 << 10;
+  // A stream's first candidate at or after the position (nil for none before
+  // `scanned`), how far it has been searched, and how far it reads ahead next.
+  struct Stream {
+    const Byte* found;
+    const Byte* scanned;
+    ptrdiff_t ahead;
+  };
+  static const Byte* FindLow(Byte b, const Byte* p, const Byte* limit) {
+    return p < limit ? static_cast<const Byte*>(memchr(p, b, size_t(limit - p))) : nullptr;
   }
-  const Byte* FindHigh(const Byte* p) const {
+  const Byte* FindHigh(const Byte* p, const Byte* limit) const {
     using Word = uintptr_t;
     const Word kTopBits = ~Word(0) / 0xFF * 0x80;
-    for (; p < mEnd && (reinterpret_cast<uintptr_t>(p) % sizeof(Word)) != 0; ++p)
+    for (; p < limit && (reinterpret_cast<uintptr_t>(p) % sizeof(Word)) != 0; ++p)
       if (mHigh[*p]) return p;
     // Four words at a time: ASCII text has no top bit set anywhere.
     constexpr ptrdiff_t kBlock = 4 * sizeof(Word);
-    for (; mEnd - p >= kBlock; p += kBlock) {
+    for (; limit - p >= kBlock; p += kBlock) {
       Word w[4];
       memcpy(w, p, sizeof w);
       if (!((w[0] | w[1] | w[2] | w[3]) & kTopBits)) continue;
       for (ptrdiff_t k = 0; k < kBlock; ++k)
         if (mHigh[p[k]]) return p + k;
     }
-    for (; p < mEnd; ++p)
+    for (; p < limit; ++p)
       if (mHigh[*p]) return p;
     return nullptr;
   }
   const Byte* mEnd;
+  const Byte* mAt = nullptr;
   std::vector<Byte> mLow;
-  std::vector<const Byte*> mNext;
+  std::vector<Stream> mStreams;  // one per byte of mLow, then the high one
   bool mHigh[256] = {};
   bool mHasHigh = false;
-  const Byte* mNextHigh = nullptr;
 };
 
 namespace {
@@ -189,7 +224,6 @@ TextSpan FindUTF16(const Byte* text, int32_t n, const Byte* find, int32_t m, int
 const Byte* Bytes(const string& s) { return reinterpret_cast<const Byte*>(s.CString()); }
 
 int32_t gSkip[256];
-uint64_t gUTF8BytesStepped = 0;
 
 }  // namespace
 
@@ -200,41 +234,37 @@ class TextMatcher::Scan : public CandidateScan {
 
 // The characters of multi-byte text read as the searches go, from the first a
 // later search can start at: never more at once than the find text has, so
-// that a search keeps no copy of the source.
+// that a search keeps no copy of the source. A search far ahead of what is
+// read starts reading at the nearest boundary before it that the text's table
+// knows, and the reading notes the boundaries it passes, and the start of
+// what it found, in that table: a loop of searches, each from past the last
+// find, reads each part of the text once.
 class TextMatcher::Characters {
  public:
-  Characters(const string& source, const string& find)
-      : mSource(source), mReader(source), mShifted(IsShiftedEncoding(source.Encoding())) {
+  Characters(const string& source, const string& find) : mSource(source), mReader(source) {
     CharacterReader reader(find, 0);
     for (TextCharacter c; reader.Next(&c);) mFind.push_back(CaseBlindOrderOf(c.code));
   }
   TextSpan Next(int32_t from) {
     const size_t m = mFind.size();
     if (m == 0) return {-1, 0};
-    // Far ahead of what is read, the reading starts again from the safe
-    // restart before `from`, not from the text's first byte.
     if (from > mRead) {
-      int32_t shift = -1;
-      const int32_t restart = SafeRestartBefore(mSource, from, &shift);
-      if (restart > mRead) {
+      const KnownBoundary known = Table()->AtOrBefore(from);
+      if (known.offset > mRead) {
         mWindow.clear();
-        mShiftBefore.clear();
-        mReader.RestartAt(restart, shift);
-        mRead = restart;
-        mShift = shift;
-        mClean = true;
+        mBefore.clear();
+        mReader.RestartAt(known);
+        mRead = mNoted = known.offset;
       }
     }
-    for (;; mWindow.pop_front(), mShiftBefore.pop_front()) {
+    for (;; mWindow.pop_front(), mBefore.pop_front()) {
       if (!Fill(1)) return {-1, 0};
       if (mWindow.front().offset < from) continue;
       size_t k = 0;
       while (k < m && Fill(k + 1) && CaseBlindOrderOf(mWindow[k].code) == mFind[k]) ++k;
       if (k == m) {
         const TextCharacter& last = mWindow[m - 1];
-        // A shifted text's next search from past here reads on from here.
-        if (mClean && mShifted)
-          SetCharacterMark(mSource.Storage(), {0, mWindow.front().offset, mShiftBefore.front(), mSource.Encoding()});
+        Table()->Note(mBefore.front());
         return {mWindow.front().offset, last.offset + last.length - mWindow.front().offset};
       }
       if (mWindow.size() < m && mEnded) return {-1, 0};
@@ -242,44 +272,33 @@ class TextMatcher::Characters {
   }
 
  private:
+  BoundaryTable* Table() const { return BoundariesOf(mSource.Storage()); }
   // Reads until the window holds k characters; false when the text ends before.
   bool Fill(size_t k) {
     while (mWindow.size() < k) {
+      const KnownBoundary before = mReader.Position();
       TextCharacter c;
       if (mEnded || !mReader.Next(&c)) {
         mEnded = true;
         return false;
       }
-      // The escape in force before the character: the last one of the bytes
-      // read before it, the bytes between two characters included.
-      if (mShifted) mShift = LastEscape(mRead, c.offset, mShift);
+      if (before.offset - mNoted >= BoundaryTable::kSpacing) {
+        Table()->Note(before);
+        mNoted = before.offset;
+      }
       mWindow.push_back(c);
-      mShiftBefore.push_back(mShift);
-      if (mShifted) mShift = LastEscape(c.offset, c.offset + c.length, mShift);
-      mClean = mClean && c.code < kUndecodedByte;
+      mBefore.push_back(before);
       mRead = c.offset + c.length;
     }
     return true;
   }
-  // The offset of the last escape in bytes [from, to) of the source, or `last`.
-  int32_t LastEscape(int32_t from, int32_t to, int32_t last) const {
-    const char* bytes = mSource.CString();
-    for (int32_t at = from; at < to; ++at)
-      if (bytes[at] == '\x1B') last = at;
-    return last;
-  }
   string mSource;
-  int32_t mRead = 0;  // the offset the reading has reached
-  // In shifted text: the escape in force there and before each character of
-  // the window, and whether every character since the reading started was
-  // read (no unknown shift in force).
-  int32_t mShift = -1;
-  std::deque<int32_t> mShiftBefore;
-  bool mClean = true;
-  const bool mShifted;
+  int32_t mRead = 0;   // the offset the reading has reached
+  int32_t mNoted = 0;  // the last boundary the reading noted
   CharacterReader mReader;
   std::vector<uint32_t> mFind;
   std::deque<TextCharacter> mWindow;
+  std::deque<KnownBoundary> mBefore;  // where the reading stood before each character of the window
   bool mEnded = false;
 };
 
@@ -375,16 +394,11 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
   if (encoding == kEncodingUTF16) {
     from = 2 * s;
   } else if (encoding == kEncodingUTF8 && !byteMode) {
-    // Stepped from the start this text's last search was stepped to, when that
-    // lies before this one's: a loop over the text's lines then steps over
-    // each line once, not over all the lines before it on every call.
-    const CharacterMark mark = CharacterMarkOf(text.Storage());
-    const bool onward = mark.encoding == kEncodingUTF8 && mark.characters > 0 && mark.characters <= s;
-    const int32_t stepFrom = onward ? mark.offset : 0;
-    from = int32_t(AdvanceUTF8(bytes + stepFrom, bytes + n, onward ? s - mark.characters : s) - bytes);
-    gUTF8BytesStepped += uint32_t(from - stepFrom);
+    // Stepped from the nearest boundary the text's table knows before the
+    // start: a loop over the text's lines then steps over each line once, not
+    // over all the lines before it on every call.
+    from = UTF8OffsetAfter(text.Storage(), s);
     if (from >= n) return 0;
-    SetCharacterMark(text.Storage(), {s, from, -1, kEncodingUTF8});
   }
   TextSpan hit = FindTextSpan(text, pattern, encoding, from);
   if (hit.offset < 0) return 0;
@@ -399,6 +413,7 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
 }
 
 uint64_t UTF8BytesStepped() { return gUTF8BytesStepped; }
+uint64_t CandidateBytesScanned() { return tCandidateBytesScanned; }
 
 int32_t InStrIndex(int32_t start, const string& source, const string& find, bool byteMode) {
   return InStrCore(start < INT32_MAX ? start + 1 : start, source, find, byteMode) - 1;

@@ -59,6 +59,8 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
 // The bytes of UTF-8 text InStrCore has stepped over to find its start and
 // count the characters of its answer, for the tests of its cost.
 uint64_t UTF8BytesStepped();
+// The bytes the candidate streams of this thread's searches have looked at.
+uint64_t CandidateBytesScanned();
 // InStrCore, 0-based: -1 when absent.
 int32_t InStrIndex(int32_t start, const string& source, const string& find, bool byteMode);
 // The exact byte search, 0-based: -1 when absent; an empty find answers start.

@@ -544,4 +544,89 @@ TEST_F(DictionaryTest, RandomOperationsAgreeWithTheReference) {
   }
 }
 
+// Text labelled ASCII that holds bytes from 0x80 up is read by "=" as its
+// partner's encoding reads those bytes: as UTF-8 against UTF-8 text, as
+// Latin-1 against Latin-1 text, and as bytes folded against ASCII-labelled
+// or unknown text (a line read with Encodings.ASCII from a Latin-1 file).
+// Random pairs of one text, its ASCII letters in either case, under random
+// labels: a dictionary holding either takes the other as its key whenever
+// "=" calls them equal. Before, half of them missed (4,660 of 8,868 pairs at
+// four times these trials), all with an ASCII-labelled text of high bytes.
+TEST_F(DictionaryTest, AsciiLabelledTextWithHighBytesMeetsEveryTextEqualToIt) {
+  std::mt19937 random(149);
+  const unsigned char alphabet[] = {'a', 'S', 'e', '?', 0xDF, 0xE9, 0xC3, 0xA9, 0x82, 0x60, 0xFC};
+  const uint32_t labels[] = {kEncodingASCII, kEncodingASCII, kEncodingUTF8, 0x0201, 0x0500, 0x0400,
+                             0x0000,         kEncodingUnknown, 0x0A01,    0x0631};
+  auto box = [](const std::string& bytes, uint32_t encoding) {
+    stringStorage* s = stringStorage::FromBytes(bytes.data(), uint32_t(bytes.size()), encoding);
+    Owned v(StringToVariant(s));
+    stringStorage::RemoveReference(s);
+    return v;
+  };
+  int32_t pairs = 0, misses = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    std::string a;
+    const size_t length = 1 + random() % 5;
+    bool high = false;
+    while (a.size() < length) {
+      const unsigned char byte = alphabet[random() % sizeof alphabet];
+      high |= byte >= 0x80;
+      a += char(byte);
+    }
+    if (!high) a += char(0xDF);
+    std::string b = a;
+    for (char& c : b)
+      if (isalpha(uint8_t(c)) && uint8_t(c) < 0x80 && random() % 2) c = char(c ^ 0x20);
+    const uint32_t first = random() % 3 ? kEncodingASCII : labels[random() % 10];
+    const uint32_t second = labels[random() % 10];
+    const string x(a.data(), uint32_t(a.size()), first), y(b.data(), uint32_t(b.size()), second);
+    if (RuntimeStringCompare(x.Storage(), y.Storage()) != 0) continue;
+    for (int order = 0; order < 2; ++order) {
+      ++pairs;
+      Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+      dictionaryValueSetter(dictionary, order ? box(b, second) : box(a, first), Owned(Int32ToVariant(1)));
+      const Owned other = order ? box(a, first) : box(b, second);
+      const bool met = dictionaryHasKey(dictionary, other) != 0;
+      dictionaryValueSetter(dictionary, other, Owned(Int32ToVariant(2)));
+      if (met && dictionaryCount(dictionary) == 1) continue;
+      if (++misses <= 10)
+        ADD_FAILURE() << std::hex << first << " " << TextOf(box(a, first)) << " and " << second << " "
+                      << TextOf(box(b, second)) << " equal by \"=\" but not one key (order " << order << ")";
+    }
+  }
+  printf("%d of %d pairs equal by \"=\" missed\n", misses, pairs);
+  EXPECT_EQ(misses, 0);
+  EXPECT_GT(pairs, 1000);
+}
+
+#if defined(__i386__)
+// A bin count whose chains the process cannot address (a count past 2^30
+// pointers, and a third or a quarter of 2^32 for the chains of text keys of
+// several readings) is refused as memory the process lacks, and leaves the
+// table as it was. Before, the count of chain heads was multiplied past 32
+// bits and the entries were linked over the end of a short table.
+TEST_F(DictionaryTest, ABinCountTheProcessCannotHoldIsRefused) {
+  const int32_t counts[] = {1073741824, 1431655766, 1431655765, 1073741825, INT32_MAX};
+  for (int32_t count : counts) {
+    for (const char* label : {"ascii", "several"}) {
+      SCOPED_TRACE(testing::Message() << count << " bins, " << label);
+      Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+      stringStorage* bytes = stringStorage::FromBytes("caf\xE9", 4, kEncodingUnknown);
+      const Owned unknown(StringToVariant(bytes));
+      stringStorage::RemoveReference(bytes);
+      dictionaryValueSetter(dictionary, BoxText("key"), Owned(Int32ToVariant(1)));
+      if (label[0] == 's') dictionaryValueSetter(dictionary, unknown, Owned(Int32ToVariant(2)));
+      RaiseCapture raised;
+      dictionarySetBins(dictionary, 0, count);
+      EXPECT_EQ(raised.classNames(), std::vector<std::string>{"OutOfMemoryException"});
+      EXPECT_EQ(dictionaryGetBins(dictionary), 61);
+      EXPECT_TRUE(dictionaryHasKey(dictionary, BoxText("KEY")));
+      EXPECT_EQ(dictionaryHasKey(dictionary, unknown) != 0, label[0] == 's');
+      dictionaryValueSetter(dictionary, BoxText("more"), Owned(Int32ToVariant(3)));
+      EXPECT_EQ(dictionaryCount(dictionary), label[0] == 's' ? 3 : 2);
+    }
+  }
+}
+#endif
+
 }  // namespace

@@ -252,25 +252,19 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
 }
 
 // The whole text, as Text reads it, against the model: its characters are
-// the model's; and where no piece of shifted text stands apart from the rest
-// of its text (and so needs its shifts to read alone), it has as many
-// positions as the records and the same paragraphs as the model's line ends.
+// the model's, and it has as many positions as the records and the same
+// paragraphs as the model's line ends. Before, a stretch of shifted text that
+// stood apart from the rest of its text was framed by its shifts in the
+// whole text only, which then had positions the runs did not count (27
+// against 24), and such stores were not held to the count.
 void CheckText(Store& store, const std::vector<Cell>& model) {
   const string whole = store.Text();
   std::vector<std::string> characters;
   for (const Cell& c : model)
     if (c.IsCharacter()) characters.push_back(c.token);
-  // Stretches of shifted text that follow each other in one text form a
-  // chain, which Text reads as it is when it is all of its text and, if more
-  // follows, its text ends back in ASCII; any other is framed by its shifts.
   const auto& records = store.Records();
   uint32_t encoding = 0;
-  bool seen = false, oneEncoding = true, framed = false;
-  const Store::RunRecord* previous = nullptr;
-  auto endsEarly = [](const Store::RunRecord* r) {
-    return r && stringStorage::Encoding(r->text) == kEncodingISO2022JP &&
-           r->offset + r->bytes < stringStorage::Length(r->text);
-  };
+  bool seen = false, oneEncoding = true;
   for (uint32_t i = 0; i < records.size(); ++i) {
     const Store::RunRecord& r = records[i];
     if (r.bytes == 0) continue;
@@ -278,21 +272,9 @@ void CheckText(Store& store, const std::vector<Cell>& model) {
     oneEncoding &= !seen || e == encoding;
     encoding = e;
     seen = true;
-    const bool joinsPrevious = previous && previous->text == r.text && previous->offset + previous->bytes == r.offset;
-    if (!joinsPrevious && endsEarly(previous)) framed = true;
-    if (e == kEncodingISO2022JP) {
-      const std::string bytes = Text(r.text);
-      const size_t escape = bytes.rfind('\x1B');
-      const bool endsShifted = escape != std::string::npos && bytes.compare(escape, 3, "\x1B(B") != 0;
-      if (r.offset > 0 && !joinsPrevious) framed = true;
-      if (endsShifted && r.offset + r.bytes == int32_t(bytes.size()) && i + 1 < records.size()) framed = true;
-    }
-    previous = &r;
   }
-  if (endsEarly(previous)) framed = true;
   if (!oneEncoding) return;
   ASSERT_EQ(characters, Tokens(whole)) << "the whole text";
-  if (framed) return;
   ASSERT_EQ(int32_t(model.size()), StringDBCSLen(whole.Storage())) << "the length of the whole text";
   std::string lineEnds;
   for (const Cell& c : model) lineEnds += c.token == "\r" || c.token == "\n" ? c.token[0] : 'x';
@@ -664,7 +646,9 @@ TEST(RunStoreEncodings, CutsInRunsOfLeadBytesFallOnTheConvertersBoundaries) {
 // with an escape of its own needs no shift before it. The text then holds the
 // bytes of the pieces left (and the one put in), as many as the runs count,
 // and reads as the pieces do, whether they are joined into one run (the same
-// style) or kept apart; only a piece that starts inside a shift is framed.
+// style) or kept apart; only a piece that starts inside a shift is framed,
+// and its run takes the shift. Before, a piece kept apart was framed in the
+// text only, which then had positions the runs did not count.
 TEST(RunStoreEncodings, ISO2022JPPiecesThatOpenWithAnEscapeAreNotFramedAgain) {
   const std::string kana = "ab\x1B$B$\"$\"\x1B(Bcd\x1B$B$3\x1B(B";  // ab, two kana, cd, a kana
   const std::string inserted = "\x1B$B$K\x1B(B";
@@ -695,12 +679,10 @@ TEST(RunStoreEncodings, ISO2022JPPiecesThatOpenWithAnEscapeAreNotFramedAgain) {
         twins += Text(ConvertEncoding(store.RecordText(i), kEncodingUTF8).Storage());
       const string text = store.Text();
       const Store::RunRecord& last = store.Records()[store.Records().size() - 1];
-      // Joined to the run before it, a piece that needs a shift takes it into
-      // the run; kept apart, the text frames it.
-      const int32_t joined = !apart || c.insert ? c.frame : 0;
+      // A piece that needs a shift takes it into its run, joined or apart.
       const int32_t positions = last.start + last.length;
-      EXPECT_EQ(int32_t(kana.size()) - c.length + (c.insert ? int32_t(inserted.size()) : 0) + joined, positions);
-      EXPECT_EQ(positions + c.frame - joined, text.Length()) << Text(text.Storage());
+      EXPECT_EQ(int32_t(kana.size()) - c.length + (c.insert ? int32_t(inserted.size()) : 0) + c.frame, positions);
+      EXPECT_EQ(positions, text.Length()) << Text(text.Storage());
       EXPECT_EQ(twins, Text(ConvertEncoding(text, kEncodingUTF8).Storage()));
     }
 }
@@ -893,15 +875,15 @@ const LongLine kLongLines[] = {
 
 // Bytes the cuts walk per style change on a line of the given number of
 // characters, styled in steps of twenty bytes (a change over nine, starting
-// inside a character) in reading order or against it, or at two places a
-// third and two thirds into the line in turn; then, per piece, the bytes read
-// to hand each piece out alone. A mark moved along the line (each change set
-// back, with a read between that joins the line again) cuts one run that
-// spans the whole line every time.
+// inside a character) in reading order or against it, or at a few places
+// spread over the line in turn; then, per piece, the bytes read to hand each
+// piece out alone. A mark moved along the line (each change set back, with a
+// read between that joins the line again) cuts one run that spans the whole
+// line every time.
 struct Walked {
   double perChange, perPiece;
 };
-Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved, bool twoPlaces = false) {
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved, int32_t places = 0) {
   std::string bytes = line.open;
   for (int32_t i = 0; i < characters; ++i) bytes += line.character;
   bytes += line.close;
@@ -913,7 +895,7 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
   int32_t changes = 0;
   uint64_t walked = 0;
   for (int32_t k = 1; k * 20 < n; ++k, ++changes) {
-    const int32_t at = twoPlaces ? (k % 2 ? n / 3 : 2 * n / 3) + k % 5 : backwards ? n - k * 20 : k * 20 - 17;
+    const int32_t at = places ? (k % places + 1) * n / (places + 1) + k % 5 : backwards ? n - k * 20 : k * 20 - 17;
     const uint64_t start = Store::BytesWalked();
     store.SetStyleBold(at, 9, 1);
     walked += Store::BytesWalked() - start;
@@ -932,29 +914,42 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
 }
 
 // Styling a long line costs, per change, the bytes near its cuts, in reading
-// order or against it, and when each change is set back so that the line is
-// one run again, whatever the encoding: at ten times the characters the bytes
-// walked per change stay within 1.5 times (a walk from the line's start or
-// end on every change takes ten times). Handing out each piece reads that
-// piece.
+// order or against it, at two, three or five places in turn, and when each
+// change is set back so that the line is one run again, whatever the
+// encoding: at ten times the characters the bytes walked per change stay
+// within 1.5 times (a walk from the line's start or end on every change takes
+// ten times). Handing out each piece reads that piece (no more than its own
+// bytes where the pieces stay short). Before, a cut was
+// walked from the last four found, so that changes at three places or more
+// in turn, or at two far places each kept, walked from the line's start or
+// its end (GBK: 43 and 530 bytes per change at 200 and 2,000 characters).
 TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
   const struct {
     const char* name;
-    bool backwards, moved, twoPlaces;
-  } kOrders[] = {{", in order", false, false, false}, {", in order, moved", false, true, false},
-                 {", against", true, false, false},   {", against, moved", true, true, false},
-                 {", two places in turn", false, true, true}};
+    bool backwards, moved;
+    int32_t places;
+  } kOrders[] = {{", in order", false, false, 0},
+                 {", in order, moved", false, true, 0},
+                 {", against", true, false, 0},
+                 {", against, moved", true, true, 0},
+                 {", two places in turn, moved", false, true, 2},
+                 {", two places in turn", false, false, 2},
+                 {", three places in turn", false, false, 3},
+                 {", three places in turn, moved", false, true, 3},
+                 {", five places in turn", false, false, 5}};
   for (const LongLine& line : kLongLines)
     for (const auto& order : kOrders) {
       const std::string name = std::string(line.name) + order.name;
       SCOPED_TRACE(name);
-      const Walked small = WalkedPerChange(line, line.repeats, order.backwards, order.moved, order.twoPlaces);
-      const Walked large = WalkedPerChange(line, 10 * line.repeats, order.backwards, order.moved, order.twoPlaces);
+      const Walked small = WalkedPerChange(line, line.repeats, order.backwards, order.moved, order.places);
+      const Walked large = WalkedPerChange(line, 10 * line.repeats, order.backwards, order.moved, order.places);
       RecordProperty(name,
                      std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
                          std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
       EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
-      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+      // Pieces between places kept apart grow with the line.
+      if (order.moved || !order.places)
+        EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
     }
 }
 
