@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -169,9 +168,9 @@ TEST_F(DebuggerConnectionTest, BytesOnTheWireAgainstARawPeer) {
   close(listener);
 }
 
-// A long line that comes in many small reads is scanned once, not once per
-// read: a megabyte in 64-byte pieces, each taken by a poll of its own,
-// cost little processor time and arrive as one line.
+// A long line that comes in many small reads is searched once, not once per
+// read: a megabyte in 64-byte pieces, each taken by a poll of its own, arrives
+// as one line, its bytes searched for the carriage return once each.
 TEST_F(DebuggerConnectionTest, ALongLineInSmallPiecesIsScannedOnce) {
   int listener = RawListener();
   DebuggerConnectionRef program;
@@ -181,15 +180,14 @@ TEST_F(DebuggerConnectionTest, ALongLineInSmallPiecesIsScannedOnce) {
   const size_t size = 1024 * 1024, piece = 64;
   std::string line = "SSS 00000000 00000600:" + std::string(size, '4');
   line.back() = '\r';
-  const clock_t start = clock();
+  const uint64_t searchedBefore = DebuggerLineBuffer::sBytesSearched;
   for (size_t at = 0; at < line.size(); at += piece) {
     const size_t n = std::min(piece, line.size() - at);
     ASSERT_EQ(write(peer, line.data() + at, n), ssize_t(n));
     PollSockets(false);
   }
   ASSERT_TRUE(PollUntil([&] { return log.lines.size() == 1; }));
-  const double seconds = double(clock() - start) / CLOCKS_PER_SEC;
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_EQ(DebuggerLineBuffer::sBytesSearched - searchedBefore, line.size());
   EXPECT_EQ(log.lines[0].size(), line.size() - 1);
   EXPECT_EQ(log.lines[0].compare(0, 25, "SSS|00000000 00000600:444"), 0);
   close(peer);

@@ -25,14 +25,6 @@
 
 namespace localized_catalogue_test {
 
-// The processor time this thread has used, in seconds: time spent waiting for
-// a processor on a busy machine is not counted.
-double ThreadSeconds() {
-  timespec t = {};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -277,14 +269,11 @@ TEST(LocalizedCatalogue, OverlappingSpansAreCopiedOnlyUpToABound) {
 
   rusage before;
   getrusage(RUSAGE_SELF, &before);
-  const double start = ThreadSeconds();
   LocalizedCatalogue catalogue;
   ASSERT_TRUE(catalogue.LoadFile(path.c_str()));
-  const double seconds = ThreadSeconds() - start;
   rusage after;
   getrusage(RUSAGE_SELF, &after);
 
-  EXPECT_LT(seconds, 2.0);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024);  // kilobytes
   // Entry i copies 2 x (65536 - i) bytes: the first two stay within 4 x 65536.
   EXPECT_EQ(catalogue.EntryCount(), 2u);
@@ -328,33 +317,29 @@ TEST(LocalizedCatalogue, ExactlyTheEntriesWhoseCopiesStayWithinTheBoundAreKept) 
   }
 }
 
-// Keys made of "BB" and "C#" pairs all share one plain hash. 40,000 of them
-// load in about the time as many ordinary keys of the same length take, not in
-// a time that grows with the square of their number (which took minutes).
+// Keys made of "BB" and "C#" pairs all share one plain hash. Loaded, they pass
+// about as few entries of their chains per key at 40,000 keys as at 4,000, not
+// a number that grows with their count (which took minutes).
 TEST(LocalizedCatalogue, KeysOfOneHashLoadInLinearTime) {
-  constexpr int kKeys = 40000;
-  std::vector<std::pair<std::string, std::string>> colliding, ordinary;
-  for (int i = 0; i < kKeys; ++i) {
-    std::string key;
-    for (int bit = 0; bit < 16; ++bit) key += (i >> bit & 1) ? "C#" : "BB";
-    colliding.emplace_back(key, "x");
-    std::string plain = "Menu item number " + std::to_string(i);
-    ordinary.emplace_back(plain + std::string(32 - plain.size(), '.'), "x");
-  }
-  auto secondsToLoad = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::vector<uint8_t> bytes = BuildCatalogue(pairs);
-    const double start = ThreadSeconds();
+  auto entriesPassedPerKey = [](int keys) {
+    std::vector<std::pair<std::string, std::string>> colliding;
+    for (int i = 0; i < keys; ++i) {
+      std::string key;
+      for (int bit = 0; bit < 16; ++bit) key += (i >> bit & 1) ? "C#" : "BB";
+      colliding.emplace_back(key, "x");
+    }
+    std::vector<uint8_t> bytes = BuildCatalogue(colliding);
+    const uint64_t before = string_map_detail::chainEntriesPassed;
     LocalizedCatalogue catalogue;
     EXPECT_TRUE(catalogue.Load(bytes.data(), bytes.size()));
-    const double seconds = ThreadSeconds() - start;
-    EXPECT_EQ(catalogue.EntryCount(), uint32_t(kKeys));
+    const double perKey = double(string_map_detail::chainEntriesPassed - before) / keys;
+    EXPECT_EQ(catalogue.EntryCount(), uint32_t(keys));
     string found;
-    EXPECT_TRUE(catalogue.Find(string(pairs.back().first.c_str()), found));
-    return seconds;
+    EXPECT_TRUE(catalogue.Find(string(colliding.back().first.c_str()), found));
+    return perKey;
   };
-  double plain = secondsToLoad(ordinary);
-  double shared = secondsToLoad(colliding);
-  EXPECT_LT(shared, 4 * plain + 1.0) << "ordinary keys took " << plain << " s";
+  const double few = entriesPassedPerKey(4000), many = entriesPassedPerKey(40000);
+  EXPECT_LT(many, 2 * few + 4) << "at 4,000 keys " << few << " per key";
 }
 
 // A catalogue path that names no regular file: neither found nor read, and

@@ -300,6 +300,7 @@ bool vqdbMatchLike(const uint8_t* value, size_t n, const uint8_t* pattern, size_
   size_t v = 0, p = 0;
   size_t starPattern = SIZE_MAX, starValue = 0;
   while (v < n) {
+    ++db_work::likeSteps;
     if (p < m && pattern[p] == '%') {
       starPattern = ++p;
       starValue = v;

@@ -17,6 +17,9 @@ inline void SetupStep() { ++setupSteps; }
 // before.
 inline uint64_t entriesStepped = 0;
 
+// Steps of the LIKE matcher: a byte of the value taken, or a backtrack.
+inline uint64_t likeSteps = 0;
+
 // Reads of the slots and links of the lists of open cursors, result sets and
 // databases (a copy is a read).
 inline uint64_t listEntries = 0;

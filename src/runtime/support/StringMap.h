@@ -101,6 +101,10 @@ inline uint32_t HashFoldedKey(const string& key) {
   return h;
 }
 
+// The entries every map's additions have passed in their chains, for the
+// tests that hold an addition's cost flat by it whatever the machine's load.
+inline uint64_t chainEntriesPassed = 0;
+
 // The keyed hash of the folded bytes (KeyedHash.cpp): equal keys hash
 // alike, and which keys collide depends on a key drawn once per process.
 uint32_t HashFoldedKeyKeyed(const string& key);
@@ -297,10 +301,12 @@ class StringMap {
     uint32_t chainLength = 0;
     for (Entry* e = mBuckets[bucket]; e; e = e->chainNext, ++chainLength) {
       if (KeysEqual(e->key, k)) {
+        string_map_detail::chainEntriesPassed += chainLength + 1;
         e->value = value;
         return;
       }
     }
+    string_map_detail::chainEntriesPassed += chainLength;
     Entry* e = new Entry{mBuckets[bucket], nullptr, mLast, StoredKey(k), value};
     mBuckets[bucket] = e;
     (mLast ? mLast->orderNext : mFirst) = e;

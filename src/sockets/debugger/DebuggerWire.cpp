@@ -146,7 +146,11 @@ void DebuggerLineBuffer::Append(const void* bytes, size_t count) {
 DebuggerLineBuffer::Result DebuggerLineBuffer::TakeLine(string& kind, string& payload) {
   const char* start = mBytes.data() + mStart;
   const size_t available = mBytes.size() - mStart;
-  const void* cr = available > mScanned ? memchr(start + mScanned, '\r', available - mScanned) : nullptr;
+  const void* cr = nullptr;
+  if (available > mScanned) {
+    cr = memchr(start + mScanned, '\r', available - mScanned);
+    sBytesSearched += (cr ? size_t(static_cast<const char*>(cr) - start) + 1 : available) - mScanned;
+  }
   if (!cr) {
     mScanned = available;
     return available > kMaxLineLength ? kTooLong : kWaiting;

@@ -40,6 +40,10 @@ bool TakeDebuggerLine(ByteReader& reader, string& kind, string& payload);
 // many small pieces costs its length once, not once per piece.
 class DebuggerLineBuffer {
  public:
+  // The bytes every buffer's searches for a carriage return have read, for the
+  // tests that hold a line's cost to its length whatever the machine's load.
+  static inline uint64_t sBytesSearched = 0;
+
   // The longest line taken, its carriage return not counted: a string store
   // ("SS", two digits a byte) of 8 MiB with room for its kind and fields.
   static constexpr size_t kMaxLineLength = 16u * 1024 * 1024 + 64;

@@ -62,6 +62,7 @@ struct Designed {
   int32_t minimum = 0, value = 0, maximum = 100, lineStep = 1, pageStep = 10;
   bool liveScroll = true;
   bool acceptFocus = true;
+  bool handlers = true;  // the mouse and ValueChanged handlers installed
 };
 
 class RangeControlPane : public ::testing::Test {
@@ -96,10 +97,12 @@ class RangeControlPane : public ::testing::Test {
     ControlObject* c = AsControl(o);
     c->visible = c->enabled = 1;
     c->bounds = bounds;
-    InstallRangeHandler(o, "ValueChanged", reinterpret_cast<void*>(&RangeOnValueChanged));
-    InstallRangeHandler(o, "MouseDown", reinterpret_cast<void*>(&RangeOnMouseDown));
-    InstallRangeHandler(o, "MouseDrag", reinterpret_cast<void*>(&RangeOnMouseDrag));
-    InstallRangeHandler(o, "MouseUp", reinterpret_cast<void*>(&RangeOnMouseUp));
+    if (d.handlers) {
+      InstallRangeHandler(o, "ValueChanged", reinterpret_cast<void*>(&RangeOnValueChanged));
+      InstallRangeHandler(o, "MouseDown", reinterpret_cast<void*>(&RangeOnMouseDown));
+      InstallRangeHandler(o, "MouseDrag", reinterpret_cast<void*>(&RangeOnMouseDrag));
+      InstallRangeHandler(o, "MouseUp", reinterpret_cast<void*>(&RangeOnMouseUp));
+    }
     c->nativeWindow = static_cast<SubPane*>(mWindow);
     (definition == GetSliderDefinition() ? SliderCreatePane : ScrollBarCreatePane)(o);
     return o;
@@ -213,6 +216,33 @@ TEST_F(RangeControlPane, TheUsersValueOutlivesThePane) {
     EXPECT_EQ(AsControl(o)->pane, nullptr);
     EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 60);
     panes::Pump();
+  }
+}
+
+// A Maximum lowered below the Value moves the value the control shows; read
+// once the control closed (as its window closes it), Value is that shown
+// value, however the old one came (the program's assignment, the user's drag)
+// and whether or not a ValueChanged handler was there to hear of the move.
+TEST_F(RangeControlPane, AValueMovedByALoweredMaximumIsKeptWhenTheControlCloses) {
+  for (ObjectDefinition* definition : {GetScrollBarDefinition(), GetSliderDefinition()}) {
+    for (bool handlers : {true, false}) {
+      for (bool byTheUser : {false, true}) {
+        SCOPED_TRACE(std::string(definition == GetSliderDefinition() ? "Slider" : "ScrollBar") +
+                     (handlers ? ", handlers" : ", no handlers") + (byTheUser ? ", dragged" : ", assigned"));
+        Designed d;
+        d.handlers = handlers;
+        RuntimeObject* o = Make(definition, R(10, 10, 34, 210), d);
+        if (byTheUser) gtk_range_set_value(GTK_RANGE(PaneOf(o)->GetWidget()), 87);
+        else scrollerPropSetter(o, kRangeValue, 87);
+        scrollerPropSetter(o, kRangeMaximum, 60);
+        EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 60) << "shown";
+        ControlClose(o);
+        panes::Pump();
+        EXPECT_EQ(AsControl(o)->pane, nullptr);
+        EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 60);
+        EXPECT_EQ(scrollerPropGetter(o, kRangeMaximum), 60);
+      }
+    }
   }
 }
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <cstring>
 #include <set>
 
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineTables.h"
+#include "database/interface/WorkCounts.h"
 #include "support/TurkishLocale.h"
 
 namespace engine_conditions_test {
@@ -344,24 +344,24 @@ TEST(EngineMatchLike, PatternsAndPathologicalInput) {
         << c.value << " LIKE " << c.pattern;
 
   // Many "%" over a long value that never matches: every split tried would take
-  // for ever; one backtrack point keeps it to value times pattern.
-  std::string value(10000, 'a');
+  // for ever; one backtrack point keeps it to value times pattern, and the
+  // steps grow with the value's length alone.
   std::string pattern;
   for (int i = 0; i < 30; ++i) pattern += "%a";
   pattern += "%b";
-  // The processor time of this thread: waiting for a processor is not counted.
-  auto threadSeconds = [] {
-    timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  auto steps = [&pattern](size_t length, bool endsInB) {
+    std::string value(length, 'a');
+    if (endsInB) value += "b";
+    const uint64_t before = db_work::likeSteps;
+    EXPECT_EQ(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
+                            reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()),
+              endsInB)
+        << length;
+    const uint64_t taken = db_work::likeSteps - before;
+    EXPECT_LE(taken, (value.size() + 1) * (pattern.size() + 1)) << length;
+    return double(taken);
   };
-  const double start = threadSeconds();
-  EXPECT_FALSE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
-                             reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
-  value += "b";
-  EXPECT_TRUE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
-                            reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
-  EXPECT_LT(threadSeconds() - start, 2.0);
+  for (bool endsInB : {false, true}) EXPECT_LT(steps(20000, endsInB) / steps(2000, endsInB), 11.0) << endsInB;
 }
 
 // Integer texts read digit by digit and hold at the 64-bit bounds, the

@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <strings.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "array_test_support.h"
 #include "runtime/arrays/ArrayElementKinds.h"
+#include "runtime/arrays/ArraySorting.h"
 #include "runtime/strings/RuntimeStringFoundation.h"
 #include "support/AlertCapture.h"
 
@@ -328,49 +327,81 @@ TEST_F(StringArrays, FurtherStructureArraysMoveWhenTheirRecordsHaveAWordWidth) {
   for (RuntimeArray* a : {keys, wide, pairs, names}) RuntimeUnlockArray(a);
 }
 
+// The integer order the sorts use, counting the comparisons it is asked.
+struct CountingIntegerAfter {
+  uint64_t* count;
+  bool operator()(int32_t a, int32_t b) const {
+    ++*count;
+    return a > b;
+  }
+  int32_t Order(int32_t a, int32_t b) const {
+    ++*count;
+    return a > b ? 1 : (b > a ? -1 : 0);
+  }
+};
+
+// The comparisons one sort of the values takes: Sort's road (the elements are
+// their own keys) or SortWith's (an index array over the keys).
+uint64_t ComparisonsToSort(std::vector<int32_t> values, bool with) {
+  uint64_t count = 0;
+  const int32_t last = int32_t(values.size()) - 1;
+  if (with) {
+    std::vector<int32_t> index(values.size());
+    for (size_t i = 0; i < index.size(); ++i) index[i] = int32_t(i);
+    IndexSequence<int32_t, CountingIntegerAfter> s{values.data(), index.data(), {&count}};
+    QuickSortRange(s, 0, last);
+    for (size_t i = 1; i < index.size(); ++i) EXPECT_LE(values[size_t(index[i - 1])], values[size_t(index[i])]);
+  } else {
+    ElementSequence<int32_t, CountingIntegerAfter> s{values.data(), {&count}};
+    QuickSortRange(s, 0, last);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  }
+  return count;
+}
+
 // Input shaped against the median of three: values rising then falling (an
 // organ pipe) and repeated rising runs (a sawtooth). Each is sorted, alone and
-// with SortWith, in about the time random input takes, and correctly.
+// with SortWith, in at most a few times the comparisons random input takes (a
+// quadratic sort would take hundreds of times as many), at two lengths ten
+// times apart, and correctly through the arrays' own operations.
 TEST(Sort, AdversarialOrdersTakeAboutAsLongAsRandomOnes) {
-  constexpr int32_t n = 50000;
-  std::mt19937 rng(3);
-  std::vector<int32_t> random(n), organPipe(n), sawtooth(n);
-  for (int32_t i = 0; i < n; ++i) {
-    random[size_t(i)] = int32_t(rng());
-    organPipe[size_t(i)] = i < n / 2 ? i : n - i;
-    sawtooth[size_t(i)] = i % 1000;
-  }
-  // The processor time of this thread, the shorter of two runs, so that a busy
-  // machine does not decide: time spent waiting for a processor is not counted.
-  auto cpu = [] {
-    timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  auto shapes = [](int32_t n) {
+    std::mt19937 rng(3);
+    const size_t length = static_cast<size_t>(n);
+    std::vector<int32_t> random(length), organPipe(length), sawtooth(length);
+    for (int32_t i = 0; i < n; ++i) {
+      random[size_t(i)] = int32_t(rng());
+      organPipe[size_t(i)] = i < n / 2 ? i : n - i;
+      sawtooth[size_t(i)] = i % 1000;
+    }
+    return std::vector<std::pair<const char*, std::vector<int32_t>>>{
+        {"random", random}, {"organ pipe", organPipe}, {"sawtooth", sawtooth}};
   };
-  auto seconds = [&cpu](const std::vector<int32_t>& values, bool with) {
-    double best = 1e9;
-    for (int run = 0; run < 2; ++run) {
-      RuntimeArray* a = Filled(kArrayInt32, values);
-      RuntimeArray* rows = Filled(kArrayInt32, values);
-      double start = cpu();
+  for (int32_t n : {5000, 50000}) {
+    for (bool with : {false, true}) {
+      const auto inputs = shapes(n);
+      const double baseline = double(ComparisonsToSort(inputs[0].second, with));
+      for (size_t k = 1; k < inputs.size(); ++k) {
+        const double ratio = double(ComparisonsToSort(inputs[k].second, with)) / baseline;
+        EXPECT_LT(ratio, 5.0) << (with ? "SortWith" : "Sort") << ", " << inputs[k].first << ", " << n;
+      }
+    }
+  }
+  for (const auto& input : shapes(50000)) {
+    for (bool with : {false, true}) {
+      RuntimeArray* a = Filled(kArrayInt32, input.second);
+      RuntimeArray* rows = Filled(kArrayInt32, input.second);
       if (with) CallVariadic<void>(a->ops->sortWith, a, rows, static_cast<RuntimeArray*>(nullptr));
       else CallSlot<void>(a->ops->sort, a);
-      best = std::min(best, cpu() - start);
-      std::vector<int32_t> expected = values;
+      std::vector<int32_t> expected = input.second;
       std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(Contents<int32_t>(a), expected);
+      EXPECT_EQ(Contents<int32_t>(a), expected) << input.first;
       if (with) {
-        EXPECT_EQ(Contents<int32_t>(rows), expected);
+        EXPECT_EQ(Contents<int32_t>(rows), expected) << input.first;
       }
       RuntimeUnlockArray(a);
       RuntimeUnlockArray(rows);
     }
-    return best;
-  };
-  for (bool with : {false, true}) {
-    const double baseline = seconds(random, with);
-    EXPECT_LT(seconds(organPipe, with), 10 * baseline) << (with ? "SortWith" : "Sort") << ", organ pipe";
-    EXPECT_LT(seconds(sawtooth, with), 10 * baseline) << (with ? "SortWith" : "Sort") << ", sawtooth";
   }
 }
 

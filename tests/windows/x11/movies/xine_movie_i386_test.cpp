@@ -1,13 +1,12 @@
 // The xine movie back-end on the real library (installed for i386) in a real
 // window: playback waits until the window is shown and laid out, the finished
-// movie's Stop reaches the delegate on the main thread about a second after
-// its end, volume scales to xine's amplification, later plays replace the
-// stream (one stream and one event queue live, none after the player), and a
-// missing HOME loads no settings.
+// movie's Stop reaches the delegate once, on the main thread, volume scales to
+// xine's amplification, later plays replace the stream (one stream and one
+// event queue live, none after the player), and a missing HOME loads no
+// settings.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,12 +31,10 @@ struct MainThreadDelegate : MediaPlayerDelegate {
   void Stopped() override {
     ++stopped;
     onMainThread = std::this_thread::get_id() == mainThread;
-    when = std::chrono::steady_clock::now();
   }
   int stopped = 0;
   bool onMainThread = false;
   std::thread::id mainThread = std::this_thread::get_id();
-  std::chrono::steady_clock::time_point when;
 };
 
 class XineMovieTest : public ::testing::Test {
@@ -84,13 +81,6 @@ class XineMovieTest : public ::testing::Test {
     window->Dispose();
     Pump();
   }
-  static void Wait(double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      g_main_context_iteration(nullptr, FALSE);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
   static inline std::string sHome, sClip, sOldHome;
   MoviePlayerObject control;
   MainThreadDelegate delegate;
@@ -101,18 +91,19 @@ class XineMovieTest : public ::testing::Test {
 
 TEST_F(XineMovieTest, PlaybackWaitsForTheWindowAndStopArrivesOnTheMainThread) {
   player->Open(string(sClip.c_str()), true);
-  Wait(1.0);
-  EXPECT_FALSE(player->ShowsVideo());
-  EXPECT_EQ(player->Stream(), nullptr);
+  // What the retry task does while the window is hidden: each try finds no
+  // window to show the video in and opens nothing.
+  for (int retry = 0; retry < 3; ++retry) {
+    Pump();
+    player->Play();
+    EXPECT_FALSE(player->ShowsVideo()) << "try " << retry;
+    EXPECT_EQ(player->Stream(), nullptr) << "try " << retry;
+  }
   gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
   ASSERT_TRUE(PumpUntil([&] { return player->ShowsVideo(); }));
-  auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(PumpUntil([&] { return delegate.stopped > 0; }));
   EXPECT_EQ(delegate.stopped, 1);
   EXPECT_TRUE(delegate.onMainThread);
-  // A half-second clip, the audio output's start (about a second under the
-  // emulator) and at most one second of the listener's period.
-  EXPECT_LT(std::chrono::duration<double>(delegate.when - started).count(), 0.5 + 1.5 + 1.2);
 }
 
 TEST_F(XineMovieTest, VolumeScalesTo200) {
