@@ -74,8 +74,8 @@ __attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* 
   ClearClipboardsOnce(clipboard);
   GtkClipboard* main = GetClipboard();
   if (!main) return;
-  // Other programs get valid UTF-8: text of unknown encoding (or labelled
-  // UTF-8 without being it) whose bytes are not UTF-8 reads as Latin-1.
+  // Other programs get valid UTF-8: in text of unknown encoding (or labelled
+  // UTF-8 without being it) each byte of no UTF-8 sequence reads as Latin-1.
   const string value(text);
   const string utf8 = value.Encoding() == kEncodingUnknown ? value : value.GetUTF8String();
   std::string offered = UTF8OrLatin1(utf8.CString(), size_t(utf8.Length()));
