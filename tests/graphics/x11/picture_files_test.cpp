@@ -448,6 +448,41 @@ TEST_F(PictureFiles, FilesCutShortKeepWhatWasDecoded) {
   }
 }
 
+// Every format under every name: a file of 20000 x 20000 in each format the
+// tests can make small, carrying the word XPM and a small XPM size where its
+// format lets it carry text, named with each ending OpenAsPicture knows, is
+// refused for the size it declares as what its bytes are, before decoding.
+TEST_F(PictureFiles, EveryFormatUnderEveryNameIsHeldToItsOwnDeclaredSize) {
+  const std::string word = " XPM {\"1 1 2 1\"} ";
+  std::string jpeg = FromHex(kProgressiveJPEG);
+  const size_t frame = jpeg.find("\xFF\xC2");
+  ASSERT_NE(std::string::npos, frame);
+  jpeg.replace(frame + 5, 4, "\x4E\x20\x4E\x20");  // height and width 20000
+  jpeg.insert(2, "\xFF\xFE" + std::string(1, '\0') + char(word.size() + 2) + word);
+  const struct {
+    const char* format;
+    std::string bytes;
+  } formats[] = {
+      {"png", PNGWithText(BlackPNG(20000, 20000), word)},
+      {"gif", GIFWithComment(20000, 20000, word)},
+      {"jpeg", jpeg},
+      {"xpm", TwoColourXPM("20000 20000 2 1")},
+      {"xbm", "/*" + word + "*/\n#define b_width 20000\n#define b_height 20000\nstatic char b_bits[] = {\n   0x05};\n"},
+  };
+  for (const auto& f : formats)
+    for (const char* ending : {".png", ".gif", ".jpg", ".tif", ".xbm", ".xpm", ".XPM"}) {
+      const std::string name = std::string("big-") + f.format + ending;
+      SCOPED_TRACE(name);
+      WriteFile(name.c_str(), f.bytes);
+      ResetPeakResident();
+      const long before = PeakResidentKB();
+      PictureRef picture(Open(Path(name.c_str())));
+      const long grown = PeakResidentKB() - before;
+      EXPECT_EQ(nullptr, picture.o);
+      EXPECT_LT(grown, 64 * 1024) << "KB of peak memory for a file of " << f.bytes.size() << " bytes";
+    }
+}
+
 TEST_F(PictureFiles, FilesWithoutEndingAreReadWhenTheyStartWithBM) {
   BMPFixture f;
   f.width = 2, f.height = 1, f.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}};
