@@ -640,57 +640,53 @@ TEST_F(ListboxInteractionTest, AnEditAHandlerBeganFollowsItsRowThroughEveryChang
   const Change removeC = [](RuntimeObject* o) { RuntimeRemoveRow(o, 2); };
   const struct {
     const char* what;
-    Change inHandler, afterHandler;
+    Change change;
     const char* column;  // column 0 at the end
   } cases[] = {
-      {"removes the first row in the handler", removeFirst, nullptr, "bb cc d"},
-      {"inserts a first row in the handler", insertFirst, nullptr, "new a bb cc d"},
-      {"sorts in the handler", sortDescending, nullptr, "d cc bb a"},
-      {"clicks the header in the handler", clickHeader, nullptr, "d cc bb a"},
-      {"removes the edited row in the handler", removeC, nullptr, "a bb d"},
-      {"empties the list in the handler", empty, nullptr, ""},
-      {"removes the first row after the handler", nullptr, removeFirst, "bb cc d"},
-      {"inserts a first row after the handler", nullptr, insertFirst, "new a bb cc d"},
-      {"clicks the header after the handler", nullptr, clickHeader, "d cc bb a"},
-      {"removes the edited row after the handler", nullptr, removeC, "a bb d"},
-      {"empties the list after the handler", nullptr, empty, ""},
-      {"changes nothing", nullptr, nullptr, "a bb cc d"},
+      {"removes the first row", removeFirst, "bb cc d"},
+      {"inserts a first row", insertFirst, "new a bb cc d"},
+      {"sorts", sortDescending, "d cc bb a"},
+      {"clicks the header", clickHeader, "d cc bb a"},
+      {"removes the edited row", removeC, "a bb d"},
+      {"empties the list", empty, ""},
+      {"changes nothing", nullptr, "a bb cc d"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    RuntimeObject* o = NewList(false, kTypeEditable);
-    RuntimeListbox* pane = PaneOf(o);
-    AddRows(o, {"a", "b", "c", "d"});
-    pane->BeginCellEdit(1, 0);
-    EditControl* editor = pane->CellEditor();
-    editor->SetText(string("bb"));
-    // The edited row as the list's rows hold it, and ListIndex, agree.
-    auto expectEditOnC = [&] {
-      if (!pane->IsEditing()) return;
-      ASSERT_LT(pane->EditRow(), pane->Rows().Count());
-      EXPECT_EQ("c", std::string(pane->Rows().FindCell(pane->EditRow(), 0, true)->mText.CString()));
-      EXPECT_EQ(pane->EditRow(), listSelectionGetter(o, 0));
-    };
-    bool once = true;
-    gOnCellAction = [&](RuntimeObject* list, int32_t row) {
-      if (!std::exchange(once, false)) return;
-      listEditCell(list, row + 1, 0);
-      if (c.inHandler) c.inHandler(list);
+  for (const auto& c : cases)
+    for (bool inHandler : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (inHandler ? " in the handler" : " after the handler"));
+      RuntimeObject* o = NewList(false, kTypeEditable);
+      RuntimeListbox* pane = PaneOf(o);
+      AddRows(o, {"a", "b", "c", "d"});
+      pane->BeginCellEdit(1, 0);
+      EditControl* editor = pane->CellEditor();
+      editor->SetText(string("bb"));
+      // The edited row as the list's rows hold it, and ListIndex, agree.
+      auto expectEditOnC = [&] {
+        if (!pane->IsEditing()) return;
+        ASSERT_LT(pane->EditRow(), pane->Rows().Count());
+        EXPECT_EQ("c", std::string(pane->Rows().FindCell(pane->EditRow(), 0, true)->mText.CString()));
+        EXPECT_EQ(pane->EditRow(), listSelectionGetter(o, 0));
+      };
+      bool once = true;
+      gOnCellAction = [&](RuntimeObject* list, int32_t row) {
+        if (!std::exchange(once, false)) return;
+        listEditCell(list, row + 1, 0);
+        if (c.change && inHandler) c.change(list);
+        expectEditOnC();
+      };
+      editor->KeyDown(13, 0, 0);
       expectEditOnC();
-    };
-    editor->KeyDown(13, 0, 0);
-    expectEditOnC();
-    if (pane->IsEditing()) editor->SetText(string("cc"));
-    if (c.afterHandler) c.afterHandler(o);
-    expectEditOnC();
-    EXPECT_EQ(pane->IsEditing(), editor->IsVisible());
-    if (!pane->IsEditing()) EXPECT_GE(pane->Rows().Count() - 1, listSelectionGetter(o, 0));
-    // Return in an editor whose edit ended does nothing.
-    editor->KeyDown(13, 0, 0);
-    gOnCellAction = nullptr;
-    EXPECT_FALSE(pane->IsEditing());
-    EXPECT_EQ(c.column, Column(o, 0));
-  }
+      if (pane->IsEditing()) editor->SetText(string("cc"));
+      if (c.change && !inHandler) c.change(o);
+      expectEditOnC();
+      EXPECT_EQ(pane->IsEditing(), editor->IsVisible());
+      if (!pane->IsEditing()) EXPECT_GE(pane->Rows().Count() - 1, listSelectionGetter(o, 0));
+      // Return in an editor whose edit ended does nothing.
+      editor->KeyDown(13, 0, 0);
+      gOnCellAction = nullptr;
+      EXPECT_FALSE(pane->IsEditing());
+      EXPECT_EQ(c.column, Column(o, 0));
+    }
 }
 
 // A random model of the same: a CellAction handler begins an edit on a random
