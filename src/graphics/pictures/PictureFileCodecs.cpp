@@ -168,8 +168,9 @@ bool StartsAsXPM(const char* path) {
 }
 
 // The formats whose loaders make the picture before they decode a pixel into
-// it, a part at a time: a file cut short leaves part of it unwritten. (Others
-// decode the whole file before they make the picture.)
+// it, a part at a time, so that what a file cut short held can be kept: the
+// picture is cleared first, and a file cut short leaves part of it clear.
+// (Other loaders may make the picture only once they decoded the file.)
 bool DecodesIntoPreparedPicture(const char* type) {
   for (const char* incremental : {"gif", "jpeg", "png"})
     if (strcmp(type, incremental) == 0) return true;
@@ -195,9 +196,9 @@ void RefuseSizePastLimits(GdkPixbufLoader* loader, int width, int height, gpoint
 // the caller), or nil when it is unreadable or declares a size past the limits.
 // The format and declared size are read first with the file's name, as
 // gdk-pixbuf's own file reader does (some formats are known only by it).
-// Once the size was accepted and the picture made, an error the loader reports
-// later (a file cut short: a partial download, a last frame missing) keeps
-// what it decoded, as gdk-pixbuf's own file reader does.
+// Once the size was accepted and the picture made, an error a GIF, JPEG or
+// PNG loader reports later (a file cut short: a partial download, a last frame
+// missing) keeps what it decoded, as gdk-pixbuf's own file reader does.
 GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   // The XPM reader reports no size before it allocates, even to the format
   // query below: a file that starts as XPM (whatever its name) is held to the
@@ -211,7 +212,7 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   if (sizeReported && !DeclaredSizeAllowed(declaredWidth, declaredHeight)) return nullptr;
   gchar* type = gdk_pixbuf_format_get_name(format);
   GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : nullptr;
-  const bool clearFirst = type && DecodesIntoPreparedPicture(type);
+  const bool keepsPartial = type && DecodesIntoPreparedPicture(type);
   g_free(type);
   if (!loader) return nullptr;
   FILE* file = fopen(path, "rb");
@@ -222,7 +223,7 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   }
   bool refused = false;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseSizePastLimits), &refused);
-  if (clearFirst) g_signal_connect(loader, "area-prepared", G_CALLBACK(ClearPreparedPicture), nullptr);
+  if (keepsPartial) g_signal_connect(loader, "area-prepared", G_CALLBACK(ClearPreparedPicture), nullptr);
   std::vector<guchar> block(64 * 1024);
   bool written = true;
   size_t n = 0;
@@ -230,8 +231,9 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
     written = gdk_pixbuf_loader_write(loader, block.data(), n, nullptr);
   const bool readError = ferror(file);
   fclose(file);
-  gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* pixbuf = !refused && !readError ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+  const bool whole = written && closed;
+  GdkPixbuf* pixbuf = !refused && !readError && (whole || keepsPartial) ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (pixbuf) g_object_ref(pixbuf);
   g_object_unref(loader);
   return pixbuf;

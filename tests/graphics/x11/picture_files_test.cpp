@@ -414,37 +414,40 @@ std::string TwoFrameGIF() {
 }
 
 // Files cut short, as a partial download leaves them: once the declared size
-// was accepted, what the reader decoded is kept when it reports the missing
-// end, as gdk-pixbuf's own file reader keeps it. Whole, the same files read
-// alike.
+// was accepted, what a GIF, JPEG or PNG reader decoded is kept when it reports
+// the missing end, as gdk-pixbuf's own file reader keeps it. Whole, the same
+// files read alike.
 TEST_F(PictureFiles, FilesCutShortKeepWhatWasDecoded) {
   const std::string jpeg = FromHex(kProgressiveJPEG), gif = OnePixelGIF(1, 1), frames = TwoFrameGIF();
   ASSERT_EQ(557u, jpeg.size());
+  enum Read { kRefused, kOpened, kAsGdkPixbuf };
   struct Case {
     const char* name;
     std::string bytes;
-    bool samePixels;  // as gdk-pixbuf's own reading; otherwise only opened
+    Read read;  // kAsGdkPixbuf: opened with the pixels of gdk-pixbuf's own reading
   };
   const Case cases[] = {
-      {"whole.gif", gif, true},
-      {"no-trailer.gif", gif.substr(0, gif.size() - 1), true},
-      {"two-frames.gif", frames, true},
-      {"cut-in-second-frame.gif", frames.substr(0, frames.size() - 6), true},
-      {"second-frame-missing.gif", frames.substr(0, frames.rfind(std::string("\x21\xF9", 2))), true},
-      {"progressive.jpg", jpeg, true},
-      {"progressive-no-end-marker.jpg", jpeg.substr(0, jpeg.size() - 2), true},
-      {"progressive-half.jpg", jpeg.substr(0, jpeg.size() / 2), false},
-      {"no-end-chunk.png", BlackPNG(30, 20).substr(0, BlackPNG(30, 20).size() - 12), false},
+      {"whole.gif", gif, kAsGdkPixbuf},
+      {"no-trailer.gif", gif.substr(0, gif.size() - 1), kAsGdkPixbuf},
+      {"two-frames.gif", frames, kAsGdkPixbuf},
+      {"cut-in-second-frame.gif", frames.substr(0, frames.size() - 6), kAsGdkPixbuf},
+      {"second-frame-missing.gif", frames.substr(0, frames.rfind(std::string("\x21\xF9", 2))), kAsGdkPixbuf},
+      {"progressive.jpg", jpeg, kAsGdkPixbuf},
+      {"progressive-no-end-marker.jpg", jpeg.substr(0, jpeg.size() - 2), kAsGdkPixbuf},
+      {"progressive-half.jpg", jpeg.substr(0, jpeg.size() / 2), kOpened},
+      {"no-end-chunk.png", BlackPNG(30, 20).substr(0, BlackPNG(30, 20).size() - 12), kOpened},
+      {"not-a-picture.gif", "GIF89a", kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(c.name, c.bytes);
-    GdkPixbuf* peer = gdk_pixbuf_new_from_file(Path(c.name).c_str(), nullptr);
     PictureRef picture(Open(Path(c.name)));
-    ASSERT_NE(nullptr, picture.o);
-    if (peer && c.samePixels) EXPECT_EQ(PixbufPixels(peer), PicturePixels(picture.o));
-    EXPECT_TRUE(peer || !c.samePixels) << "gdk-pixbuf reads it";
-    if (peer) g_object_unref(peer);
+    EXPECT_EQ(c.read != kRefused, picture.o != nullptr);
+    if (c.read != kAsGdkPixbuf) continue;
+    GdkPixbuf* peer = gdk_pixbuf_new_from_file(Path(c.name).c_str(), nullptr);
+    ASSERT_NE(nullptr, peer) << "gdk-pixbuf reads it";
+    if (picture.o) EXPECT_EQ(PixbufPixels(peer), PicturePixels(picture.o));
+    g_object_unref(peer);
   }
 }
 
