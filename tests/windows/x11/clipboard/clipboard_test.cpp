@@ -166,6 +166,11 @@ TEST_F(ClipboardTest, TextOfOtherClientsIsReadAsUtf8) {
   uint32_t encoding = 0;
   EXPECT_EQ("from xclip \xC3\xA9", Take(clipboardTextGetter(NewClipboard(), 0), &encoding));
   EXPECT_EQ(kEncodingUTF8, encoding);
+  // UTF-8 but for one stray byte: the valid sequences stay, the byte reads as Latin-1.
+  RunTurning("printf 'caf\\303\\251 \\377!' | xclip -i -selection clipboard", &status);
+  ASSERT_EQ(0, status);
+  EXPECT_EQ("caf\xC3\xA9 \xC3\xBF!", Take(clipboardTextGetter(NewClipboard(), 0), &encoding));
+  EXPECT_EQ(kEncodingUTF8, encoding);
   GtkPeer peer({"clip-set-text", "from the peer \xE2\x82\xAC"});
   ASSERT_TRUE(peer.Start());
   ASSERT_TRUE(peer.WaitReady(Turn));
