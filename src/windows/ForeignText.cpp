@@ -32,5 +32,20 @@ bool IsUTF8(const char* bytes, size_t length) {
 }
 
 std::string UTF8OrLatin1(const char* bytes, size_t length) {
-  return IsUTF8(bytes, length) ? std::string(bytes, length) : Latin1AsUTF8(bytes, length);
+  std::string out;
+  out.reserve(length);
+  for (size_t start = 0; start < length;) {
+    // The valid run from here is kept as it is (a NUL byte ends GLib's check
+    // and is a character of its own); the byte that stops it reads as Latin-1.
+    const char* stop = nullptr;
+    g_utf8_validate(bytes + start, gssize(length - start), &stop);
+    const size_t valid = size_t(stop - (bytes + start));
+    out.append(bytes + start, valid);
+    start += valid;
+    if (start < length) {
+      out += Latin1AsUTF8(bytes + start, 1);
+      ++start;
+    }
+  }
+  return out;
 }

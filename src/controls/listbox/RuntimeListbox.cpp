@@ -97,7 +97,8 @@ RuntimeListbox::~RuntimeListbox() {
 void RuntimeListbox::Close() {
   // An edit ends quietly: nothing kept, no event, and the editor's loss of
   // the focus as it closes finds no edit to commit.
-  mEditRow = mEditColumn = -1;
+  mRows.ForgetEditedRow();
+  mEditColumn = -1;
   if (ListboxObject* o = mOwner ? OwnerFields() : nullptr) {
     ClearNotificationReceivers(&o->gotFocusReceivers);
     ClearNotificationReceivers(&o->lostFocusReceivers);
@@ -392,6 +393,7 @@ void RuntimeListbox::SortHoldingSelection(int32_t column) {
     mSortStopped = false;
     SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
     mCompareRowsHandler = nullptr;
+    if (!IsClosing()) EditedRowMoved();
     if (mSortStopped) return;
   }
   // A single row a handler removed was told gone with its removal.

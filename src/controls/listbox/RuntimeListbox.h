@@ -151,8 +151,9 @@ class RuntimeListbox : public NuListbox,
   bool CellRect(int32_t row, int32_t column, VQ::Rect* r);
 
   // Cell editing (RuntimeListboxEditing.cpp).
-  bool IsEditing() const { return mEditRow != -1 && mEditColumn != -1; }
-  int32_t EditRow() const { return mEditRow; }
+  bool IsEditing() const { return mRows.EditedRow() != -1 && mEditColumn != -1; }
+  // Where the edited row is now: the edit is held by its row's entry.
+  int32_t EditRow() const { return mRows.EditedRow(); }
   int32_t EditColumn() const { return mEditColumn; }
   bool EndingEdit() const { return mEndingEdit; }
   // The content operations the entry points reach (provider mode, column count
@@ -218,9 +219,15 @@ class RuntimeListbox : public NuListbox,
   int32_t ProviderRowCount() override;
   bool ProviderFields(int32_t row, std::vector<string>* fields) override;
   bool ReserveRowInsertion() override { return Engine().ReserveRowInsertion(); }
-  void RowsInserted(int32_t at, int32_t count) override { InsertRows(at, count); }
+  void RowsInserted(int32_t at, int32_t count) override {
+    InsertRows(at, count);
+    EditedRowMoved();
+  }
   bool RowsRemoving(int32_t first, int32_t count) override { return Engine().RowsRemoving(first, count); }
-  void RowsRemoved(int32_t first, int32_t count, bool told) override { Engine().RowsRemoved(first, count, told); }
+  void RowsRemoved(int32_t first, int32_t count, bool told) override {
+    Engine().RowsRemoved(first, count, told);
+    EditedRowMoved();
+  }
   void EndEditForRemoval(int32_t first, int32_t count) override;
   void SetEngineRowCount(int32_t count) override { Engine().ResetRowCount(count); }
   void InvalidateFrom(int32_t) override { InvalidateWhole(); }
@@ -252,6 +259,11 @@ class RuntimeListbox : public NuListbox,
   void MakeCellEditor(int32_t panelIndex);
   void PlaceCellEditor(bool redraw);
   void ScrollColumnIntoView(int32_t column);
+  // The rows moved: a running edit's editor goes where its row is now, and an
+  // edit whose row went ends quietly (one being ended is left to its end).
+  void EditedRowMoved();
+  // The editor hidden and parked, no edit running.
+  void StopEditing();
   bool EditedCellText(int32_t row, int32_t column, string* text) override;
   EditControl* mCellEditor = nullptr;  // a child pane, closed with the list
   bool mEndingEdit = false;
@@ -306,9 +318,9 @@ class RuntimeListbox : public NuListbox,
   int32_t mCachedRowHeight = 0;
   bool mStopDrawing = false;  // a paint handler closed the pane
   bool mRaisePending = false;  // raised once the pane is let go
-  int32_t mEditRow = -1;
-  int32_t mEditColumn = -1;
+  int32_t mEditColumn = -1;  // the edited row is mRows's
   uint32_t mEditsBegun = 0;  // tells an edit begun by the end's handlers from the one ending
+  uint32_t mEditEnding = 0;  // the number of the edit being ended, while mEndingEdit
 };
 
 // The pane of a Listbox object, nil without one. A Listbox's pane is always a

@@ -151,7 +151,10 @@ void RuntimeListbox::HandleDrop(int h, int v) {
   if (!moved && !IsClosing() && !mRows.mHierarchical && mDropRow >= 0 && mRows.Generation() == generation &&
       !mDraggedRows.empty()) {
     listdrop::DropRows(mRows, Engine(), mDraggedRows, mDropRow, generation);
-    if (!IsClosing()) InvalidateWhole();
+    if (!IsClosing()) {
+      EditedRowMoved();
+      InvalidateWhole();
+    }
   }
   const bool closing = IsClosing();
   UnlockAfterCallback();

@@ -330,7 +330,7 @@ bool RuntimeListbox::DrawCell(Graphics* g, const VQ::Rect& r, RowEntry* entry, C
     textRect.left = int16_t(area.left + std::max(mRows.EffectiveAlignmentOffset(row, column), kLeastTextOffset));
     textRect.right = int16_t(area.right - kTextRightMargin);
     cell->mTextRect = textRect;
-    if (!(row == mEditRow && column == mEditColumn))
+    if (!(row == EditRow() && column == mEditColumn))
       if (!DrawCellText(g, area, cell, row, column, selected, selected && !painted)) return false;
   }
   GraphicsClipSaver keepClip(g);

@@ -85,7 +85,7 @@ void RuntimeListbox::BeginCellEdit(int32_t row, int32_t column) {
   const int32_t alignment = mRows.EffectiveCellAlignment(row, column);
   mCellEditor->SetAlignment(alignment == kAlignRight || alignment == kAlignDecimal ? kAlignRight : kAlignLeft);
   mCellEditor->SetVisible(true);
-  mEditRow = row;
+  mRows.FollowEditedRow(row);
   mEditColumn = column;
   ++mEditsBegun;
   PlaceCellEditor(true);
@@ -107,18 +107,19 @@ void RuntimeListbox::ScrollColumnIntoView(int32_t column) {
 
 void RuntimeListbox::PlaceCellEditor(bool redraw) {
   if (!mCellEditor || !IsEditing()) return;
+  const int32_t row = EditRow();
   VQ::Rect r;
-  CellEntry* cell = mRows.FindCell(mEditRow, mEditColumn, true);
-  if (!cell || !CellRect(mEditRow, mEditColumn, &r)) {
+  CellEntry* cell = mRows.FindCell(row, mEditColumn, true);
+  if (!cell || !CellRect(row, mEditColumn, &r)) {
     mCellEditor->SetBounds(kParked, false);
     return;
   }
   const bool hierarchicalColumn = mRows.mHierarchical && mEditColumn == 0;
-  r.left = int16_t(r.left + cellgeometry::Indent(hierarchicalColumn, mRows.RowDepth(mEditRow)));
-  if (mRows.EffectiveCellType(mEditRow, mEditColumn) == kTypeCheckbox) r.left = int16_t(r.left + cellgeometry::kSlot);
+  r.left = int16_t(r.left + cellgeometry::Indent(hierarchicalColumn, mRows.RowDepth(row)));
+  if (mRows.EffectiveCellType(row, mEditColumn) == kTypeCheckbox) r.left = int16_t(r.left + cellgeometry::kSlot);
   if (cell->mPicture) r.left = int16_t(r.left + cellgeometry::kSlot);
   cell->mTextRect = r;
-  r.left = int16_t(r.left + std::max(mRows.EffectiveAlignmentOffset(mEditRow, mEditColumn), cellgeometry::kLeastTextOffset));
+  r.left = int16_t(r.left + std::max(mRows.EffectiveAlignmentOffset(row, mEditColumn), cellgeometry::kLeastTextOffset));
   r.right = int16_t(r.right - cellgeometry::kTextRightMargin);
   const VQ::Rect list = GetListRect();
   r.left = std::max<int16_t>(r.left, int16_t(list.left + 2));
@@ -132,12 +133,27 @@ void RuntimeListbox::PlaceCellEditor(bool redraw) {
 
 void RuntimeListbox::RepositionCellEditor(int32_t) { PlaceCellEditor(false); }
 
+void RuntimeListbox::EditedRowMoved() {
+  if (mEditColumn == -1 || (mEndingEdit && mEditsBegun == mEditEnding)) return;
+  if (EditRow() >= 0) PlaceCellEditor(false);
+  else StopEditing();
+}
+
+void RuntimeListbox::StopEditing() {
+  mRows.ForgetEditedRow();
+  mEditColumn = -1;
+  if (mCellEditor && !IsClosing()) {
+    mCellEditor->SetBounds(kParked, false);
+    mCellEditor->SetVisible(false);
+  }
+}
+
 int32_t RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
   if (mEndingEdit || !IsEditing() || !mCellEditor) return -1;
   if (!LockForCallback()) return -1;
   mEndingEdit = true;
-  const int32_t row = mEditRow, column = mEditColumn;
-  const uint32_t edit = mEditsBegun;
+  const int32_t row = EditRow(), column = mEditColumn;
+  const uint32_t edit = mEditEnding = mEditsBegun;
   int32_t selectedAgain = -1;
   {
     // The handlers may sort, insert, remove or select rows: the edited row and
@@ -158,10 +174,7 @@ int32_t RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
     int32_t at = editedRow();
     if (alive && !IsClosing()) {
       // An edit the handler began keeps the editor where it put it.
-      if (!otherEdit()) {
-        mCellEditor->SetBounds(kParked, false);
-        if (at >= 0) mEditRow = at;
-      }
+      if (!otherEdit()) mCellEditor->SetBounds(kParked, false);
       if (at >= 0) InvalidateCell(at, column);
       if (!quiet && at >= 0)
         if (void* code = Handler(kListCellLostFocus))
@@ -179,7 +192,8 @@ int32_t RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
     }
   }
   if (mEditsBegun == edit) {
-    mEditRow = mEditColumn = -1;
+    mRows.ForgetEditedRow();
+    mEditColumn = -1;
     if (mCellEditor && !IsClosing()) mCellEditor->SetVisible(false);
   }
   mEndingEdit = false;
@@ -192,7 +206,7 @@ void RuntimeListbox::CancelCellEdit() { EndCellEdit(false, false); }
 
 bool RuntimeListbox::EditedCellText(int32_t row, int32_t column, string* text) {
   // Once the end began, the cell holds what the edit left (a cancel's old text).
-  if (!IsEditing() || mEndingEdit || row != mEditRow || column != mEditColumn || !mCellEditor) return false;
+  if (!IsEditing() || mEndingEdit || row != EditRow() || column != mEditColumn || !mCellEditor) return false;
   *text = mCellEditor->GetText(kEncodingUTF8);
   return true;
 }
@@ -200,7 +214,7 @@ bool RuntimeListbox::EditedCellText(int32_t row, int32_t column, string* text) {
 void RuntimeListbox::EndEditForRemoval(int32_t first, int32_t count) {
   // Removing the edited row cancels the edit; removing others commits it.
   if (IsEditing()) {
-    if (mEditRow >= first && mEditRow - first < count) CancelCellEdit();
+    if (EditRow() >= first && EditRow() - first < count) CancelCellEdit();
     else CommitCellEdit();
   }
 }
@@ -215,14 +229,14 @@ void RuntimeListbox::RemoveRows(int32_t first, int32_t count) {
 void RuntimeListbox::GotFocus(EditControl* pane) {
   if (!IsEditing()) return;
   RuntimeEditRouter::GotFocus(pane);
-  const int32_t row = mEditRow, column = mEditColumn;
+  const int32_t row = EditRow(), column = mEditColumn;
   if (void* code = Handler(kListCellGotFocus)) CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
 }
 
 void RuntimeListbox::TextChanged(EditControl* pane) {
   if (!IsEditing()) return;
   RuntimeEditRouter::TextChanged(pane);
-  const int32_t row = mEditRow, column = mEditColumn;
+  const int32_t row = EditRow(), column = mEditColumn;
   if (void* code = Handler(kListCellTextChange))
     CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
 }
@@ -234,7 +248,7 @@ void RuntimeListbox::LostFocus(EditControl* pane) {
 
 bool RuntimeListbox::KeyDown(EditControl* pane, const string& key, int32_t modifiers, int16_t extra) {
   if (!IsEditing()) return false;
-  const int32_t row = mEditRow, column = mEditColumn;
+  const int32_t row = EditRow(), column = mEditColumn;
   Engine().MakeRowVisible(row);
   if (RuntimeEditRouter::KeyDown(pane, key, modifiers, extra)) return true;
   if (void* code = Handler(kListCellKeyDown)) {

@@ -193,9 +193,16 @@ bool MovedPointShows(const Origin& origin, int32_t x, int32_t y, int* outX, int*
 
 int Saturated(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+bool Fits16Bits(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
 VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height) {
   const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
-  return VQ::Rect{ToFarEdge(top), ToFarEdge(left), ToFarEdge(top + height), ToFarEdge(left + width)};
+  const int64_t right = left + width, bottom = top + height;
+  // A rectangle the server can take is handed to it as it is: an oval's arc
+  // depends on every edge, even those past what a drawable shows.
+  if (Fits16Bits(left) && Fits16Bits(top) && Fits16Bits(right) && Fits16Bits(bottom))
+    return VQ::Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+  return VQ::Rect{ToFarEdge(top), ToFarEdge(left), ToFarEdge(bottom), ToFarEdge(right)};
 }
 
 bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out) {

@@ -45,11 +45,14 @@ inline Origin OriginOf(RuntimeObject* o) {
 }
 
 // The rectangle (x, y, width, height) moved by the origin, in 16-bit
-// coordinates: formed in 64 bits, and edges beyond what any drawable can show
-// moved to its far edge (never wrapped into view).
+// coordinates, formed in 64 bits: as it is when every edge fits 16 bits, else
+// with the edges beyond what any drawable can show moved to its far edge
+// (never wrapped into view).
 VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height);
 // The same, or false when the rectangle lies wholly beyond what can be shown.
 bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out);
+// Whether a coordinate fits the 16 bits the server takes.
+bool Fits16Bits(int64_t v);
 // A 64-bit coordinate held to the 32-bit range.
 int Saturated(int64_t v);
 // The point (x, y) moved by the origin into *outX, *outY, or false when it

@@ -1,6 +1,8 @@
 // The Graphics class's text: drawing (one line, wrapped or condensed), measuring,
 // and the text and pen properties.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "graphics/language/GraphicsRoad.h"
 #include "runtime/support/VQToolbox.h"
@@ -12,16 +14,54 @@ namespace {
 enum : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4 };
 constexpr int16_t kNoBottom = 0x7FFF;
 
+// One line of text starting at x, left of what can be shown: its leading
+// characters that end before the far edge are dropped; answers where the
+// rest starts (still left of 16 bits when the whole line ends before it).
+int64_t CutToFarEdge(Graphics* g, string* text, int64_t x) {
+  const string utf8 = text->GetUTF8String();
+  const char* bytes = utf8.CString();
+  const int32_t length = int32_t(utf8.Length());
+  // Character starts, so that no sequence is cut.
+  std::vector<int32_t> starts;
+  for (int32_t i = 0; i < length; i++)
+    if ((uint8_t(bytes[i]) & 0xC0) != 0x80) starts.push_back(i);
+  auto widthBefore = [&](size_t k) {
+    const int32_t end = k < starts.size() ? starts[k] : length;
+    return int64_t(g->StringWidth(string(bytes, uint32_t(end), kEncodingUTF8), true));
+  };
+  // The most characters whose run still ends before the far edge: the widths
+  // of longer runs grow with them.
+  size_t low = 0, high = starts.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (x + widthBefore(mid) < -kFarEdge) low = mid;
+    else high = mid - 1;
+  }
+  if (low == 0) return x;
+  const int64_t start = x + widthBefore(low);
+  const int32_t from = low < starts.size() ? starts[low] : length;
+  *text = string(bytes + from, uint32_t(length - from), kEncodingUTF8);
+  return start;
+}
+
 __attribute__((noinline)) void DrawText(RuntimeObject* o, stringStorage* text, int32_t x, int32_t y, int32_t width,
                                         bool condense) {
   Graphics* g = Begin(o);
   if (!g) return;
   Origin origin = OriginOf(o);
   if (!text) return;
-  // Text that starts beyond what can be shown is not drawn: narrowed to 16
-  // bits its start would wrap into view.
-  if (!MovedPointShows(origin, x, y, &x, &y)) return;
   string s(text);
+  int64_t mx = int64_t(x) + origin.x;
+  const int64_t my = int64_t(y) + origin.y;
+  // A start the server can take is handed to it as it is: the text runs on
+  // into view from there. One line that starts too far left for it loses the
+  // characters that lie wholly past the far edge, the rest drawn where they
+  // were; other text that starts beyond 16 bits is not drawn (narrowed, its
+  // start would wrap into view).
+  if (!Fits16Bits(my)) return;
+  if (mx < INT16_MIN && width == 0) mx = CutToFarEdge(g, &s, mx);
+  if (!Fits16Bits(mx)) return;
+  x = int32_t(mx), y = int32_t(my);
   if (condense && width > 0) {
     g->DrawStringCondensed(s, x, y, width, string("..."), 0);
   } else if (width == 0) {

@@ -2,6 +2,7 @@
 #include "graphics/pictures/PictureFileCodecs.h"
 
 #include <gdk/gdk.h>
+#include <gio/gio.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,12 +58,16 @@ const char* SeekXPMByte(const char* p, const char* end, char c) {
 }
 
 // Past the first blank-separated word "XPM" (the reader's start), or nil.
+// The reader takes a word in pieces of at most 1023 bytes (its buffer): the
+// last piece of a longer word may be the one.
 const char* SeekXPMWord(const char* p, const char* end) {
+  constexpr ptrdiff_t kPiece = 1023;
   while (p < end) {
     while (p < end && g_ascii_isspace(*p)) ++p;
     const char* word = p;
     while (p < end && !g_ascii_isspace(*p)) ++p;
-    if (p - word == 3 && memcmp(word, "XPM", 3) == 0) return p;
+    const ptrdiff_t length = p - word;
+    if (length > 0 && length % kPiece == 3 && memcmp(p - 3, "XPM", 3) == 0) return p;
   }
   return nullptr;
 }
@@ -110,6 +115,47 @@ bool XPMDeclaredSizeAllowed(const char* path) {
   return ReadXPMDeclaredSize(path, &width, &height) && DeclaredSizeAllowed(width, height);
 }
 
+// Whether the file's first bytes say it is of a format the picture library
+// reads and that format is not XPM. The library takes the format from the
+// content first and from the name only when the content leaves it uncertain,
+// so such a file never reaches the XPM reader, whatever its name or words.
+bool ContentIsAnotherFormat(const char* path) {
+  char head[4096];
+  FILE* file = fopen(path, "rb");
+  if (!file) return false;
+  const size_t n = fread(head, 1, sizeof head, file);
+  fclose(file);
+  gboolean uncertain = TRUE;
+  gchar* type = g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(head), n, &uncertain);
+  bool other = false;
+  if (type && !uncertain && !g_content_type_equals(type, "text/plain") &&
+      !g_content_type_equals(type, "application/gzip")) {
+    GSList* formats = gdk_pixbuf_get_formats();
+    for (GSList* f = formats; f && !other; f = f->next) {
+      GdkPixbufFormat* format = static_cast<GdkPixbufFormat*>(f->data);
+      gchar* name = gdk_pixbuf_format_get_name(format);
+      const bool xpm = name && strcmp(name, "xpm") == 0;
+      g_free(name);
+      gchar** mimeTypes = gdk_pixbuf_format_get_mime_types(format);
+      for (gchar** m = mimeTypes; !xpm && m && *m && !other; ++m) other = g_content_type_equals(type, *m);
+      g_strfreev(mimeTypes);
+    }
+    g_slist_free(formats);
+  }
+  g_free(type);
+  return other;
+}
+
+// Whether the picture library reads the file as XPM (its reader's declared
+// size having been held to the limits first: the query decodes an XPM whole).
+bool ReadAsXPM(const char* path) {
+  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path, nullptr, nullptr);
+  gchar* name = format ? gdk_pixbuf_format_get_name(format) : nullptr;
+  const bool xpm = name && strcmp(name, "xpm") == 0;
+  g_free(name);
+  return xpm;
+}
+
 // Whether the file begins with the mark by which XPM content is recognised.
 bool StartsAsXPM(const char* path) {
   static const char kMark[] = "/* XPM";
@@ -119,6 +165,22 @@ bool StartsAsXPM(const char* path) {
   const size_t n = fread(start, 1, sizeof start, file);
   fclose(file);
   return n == sizeof start && memcmp(start, kMark, sizeof start) == 0;
+}
+
+// The formats whose loaders make the picture before they decode a pixel into
+// it, a part at a time, so that what a file cut short held can be kept: the
+// picture is cleared first, and a file cut short leaves part of it clear.
+// (Other loaders may make the picture only once they decoded the file.)
+bool DecodesIntoPreparedPicture(const char* type) {
+  for (const char* incremental : {"gif", "jpeg", "png"})
+    if (strcmp(type, incremental) == 0) return true;
+  return false;
+}
+
+// Such a picture starts black and clear, so that what a file cut short never
+// filled shows no leftover memory.
+void ClearPreparedPicture(GdkPixbufLoader* loader, gpointer) {
+  if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gdk_pixbuf_fill(pixbuf, 0);
 }
 
 // A loader announces the size a file declares before it decodes a pixel: past
@@ -134,6 +196,9 @@ void RefuseSizePastLimits(GdkPixbufLoader* loader, int width, int height, gpoint
 // the caller), or nil when it is unreadable or declares a size past the limits.
 // The format and declared size are read first with the file's name, as
 // gdk-pixbuf's own file reader does (some formats are known only by it).
+// Once the size was accepted and the picture made, an error a GIF, JPEG or
+// PNG loader reports later (a file cut short: a partial download, a last frame
+// missing) keeps what it decoded, as gdk-pixbuf's own file reader does.
 GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   // The XPM reader reports no size before it allocates, even to the format
   // query below: a file that starts as XPM (whatever its name) is held to the
@@ -147,6 +212,7 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   if (sizeReported && !DeclaredSizeAllowed(declaredWidth, declaredHeight)) return nullptr;
   gchar* type = gdk_pixbuf_format_get_name(format);
   GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : nullptr;
+  const bool keepsPartial = type && DecodesIntoPreparedPicture(type);
   g_free(type);
   if (!loader) return nullptr;
   FILE* file = fopen(path, "rb");
@@ -157,6 +223,7 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   }
   bool refused = false;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseSizePastLimits), &refused);
+  if (keepsPartial) g_signal_connect(loader, "area-prepared", G_CALLBACK(ClearPreparedPicture), nullptr);
   std::vector<guchar> block(64 * 1024);
   bool written = true;
   size_t n = 0;
@@ -165,7 +232,8 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   const bool readError = ferror(file);
   fclose(file);
   const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* pixbuf = written && closed && !refused && !readError ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  const bool whole = written && closed;
+  GdkPixbuf* pixbuf = !refused && !readError && (whole || keepsPartial) ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (pixbuf) g_object_ref(pixbuf);
   g_object_unref(loader);
   return pixbuf;
@@ -215,11 +283,15 @@ RuntimeObject* LoadPictureWithPixbuf(const char* path) {
 RuntimeObject* LoadXPMPicture(const char* path) {
   // The reader would allocate (and the server make) a pixmap of the declared
   // size before reading a pixel: a size past the limits is refused first.
-  // A file without the XPM reader's start is no XPM: it is read by its content
-  // through the picture library, within the limits, as this path has always
+  // A file without the XPM reader's start, or whose bytes are another format
+  // (a GIF or PNG may carry the word XPM), is no XPM: it is read through the
+  // picture library within the limits of what it is, as this path has always
   // read any picture file the library knows.
-  if (!HasXPMStart(path)) return LoadPictureWithPixbuf(path);
+  if (!HasXPMStart(path) || ContentIsAnotherFormat(path)) return LoadPictureWithPixbuf(path);
   if (!XPMDeclaredSizeAllowed(path)) return nullptr;
+  // Should the library still take it for another format, that format's size
+  // is the one held to the limits.
+  if (!ReadAsXPM(path)) return LoadPictureWithPixbuf(path);
   // GDK's XPM loader wants a drawable for the visual: a 1 x 1 offscreen picture.
   DrawablePane* scratch = NewPane(1, 1);
   GdkPixmap* xpm = nullptr;

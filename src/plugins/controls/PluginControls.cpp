@@ -184,7 +184,7 @@ __attribute__((noinline)) void RegisterControl(void* record) {
   if (!record || !plugin) return;
   int32_t version = *static_cast<int32_t*>(record);
   // The first registration of a name wins: a control named like a class or
-  // control registered before it (or a module) is ignored.
+  // control registered before it is ignored (a module takes no class name).
   auto taken = [](const char* name) {
     return PluginNameRegistered(string(name, uint32_t(strlen(name)), kEncodingASCII));
   };

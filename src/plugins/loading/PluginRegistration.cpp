@@ -280,7 +280,7 @@ ObjectDefinition* FindPluginClassByName(const string& name) {
   return FindRegisteredPluginClass(current);
 }
 
-bool PluginNameRegistered(const string& name) { return FindPluginClassByName(name) || ModuleMap().HasEntry(name); }
+bool PluginNameRegistered(const string& name) { return FindPluginClassByName(name) != nullptr; }
 
 void CompletePendingPluginClasses() {
   for (LoadedClass* c = gClasses; c; c = c->next) c->record->dataOffset = 0;
@@ -301,7 +301,7 @@ __attribute__((noinline)) void RegisterClass(VORNclassDefinition* record) {
   LoadedPlugin* plugin = LoadingPluginOfVersion(kClassVersion);
   if (!record || !plugin) return;
   string name = Ascii(record->name);
-  // The first registration of a name wins: built-in classes, controls, modules, earlier plug-ins.
+  // The first registration of a name wins: built-in classes, controls, earlier plug-ins.
   if (name.IsEmpty() || PluginNameRegistered(name)) return;
   auto* loaded = new LoadedClass{gClasses, {}, plugin, record};
   ObjectDefinition& definition = loaded->definition;
@@ -349,8 +349,9 @@ __attribute__((noinline)) void RegisterInterface(const VORNinterfaceDefinition* 
 __attribute__((noinline)) void RegisterModule(const VORNmoduleDefinition* record) {
   LoadedPlugin* plugin = LoadingPluginOfVersion(kModuleVersion);
   if (!record || !plugin) return;
+  // A module makes no class: every module is kept, whatever name another
+  // plug-in took first, so that its methods get their entries.
   string name = Ascii(record->name);
-  if (!name.IsEmpty() && PluginNameRegistered(name)) return;
   auto* module = new LoadedModule{gModules, {}, plugin, record};
   ObjectDefinition& definition = module->definition;
   definition.className = name;

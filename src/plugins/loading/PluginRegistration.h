@@ -45,10 +45,11 @@ PluginGlobalMethod* PluginGlobalMethods();
 ObjectDefinition* FindPluginClassByName(const string& name);
 // A plug-in class or control by name (what class lookup asks after the built-in classes).
 ObjectDefinition* FindRegisteredPluginClass(const string& name);
-// The names plug-ins register are one registry: whether the name (without
-// case) is a built-in class's or was registered by a plug-in as a class,
-// interface, control or module. The first registration of a name wins; a
-// later one of any kind is ignored.
+// The names of classes are one registry: whether the name (without case) is
+// a built-in class's or was registered by a plug-in as a class, interface or
+// control. The first registration of a name wins; a later class, interface or
+// control of the name is ignored. A module makes no class: it takes no name
+// from them and is kept whatever its name, its methods bound by entry name.
 bool PluginNameRegistered(const string& name);
 
 // Completes every registered class not complete yet (once, after the last plug-in loaded).

@@ -74,17 +74,19 @@ __attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* 
   ClearClipboardsOnce(clipboard);
   GtkClipboard* main = GetClipboard();
   if (!main) return;
-  // Other programs get valid UTF-8: text of unknown encoding (or labelled
-  // UTF-8 without being it) whose bytes are not UTF-8 reads as Latin-1.
+  // Other programs get valid UTF-8: in text of unknown encoding (or labelled
+  // UTF-8 without being it) each byte of no UTF-8 sequence reads as Latin-1.
   const string value(text);
   const string utf8 = value.Encoding() == kEncodingUnknown ? value : value.GetUTF8String();
   std::string offered = UTF8OrLatin1(utf8.CString(), size_t(utf8.Length()));
   gtk_clipboard_set_text(main, offered.data(), gint(offered.size()));
 }
 
-// The owner's UTF8_STRING up to its first NUL, when that is valid UTF-8 and not
-// empty: what GTK's text request answers then, without its copy of the bytes
-// and the search for their end. False leaves the answer to GTK's request.
+// The owner's UTF8_STRING up to its first NUL, when that is not empty: what
+// GTK's text request answers for valid UTF-8, without its copy of the bytes
+// and the search for their end; bytes that are not valid UTF-8 keep their
+// valid sequences, each other byte read as Latin-1 (GTK's request would give
+// nothing). False leaves the answer to GTK's request.
 bool ReadUtf8Target(GtkClipboard* clipboard, string* text) {
   static GdkAtom utf8 = gdk_atom_intern("UTF8_STRING", FALSE);
   GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, utf8);
@@ -96,8 +98,11 @@ bool ReadUtf8Target(GtkClipboard* clipboard, string* text) {
     const size_t length = nul ? size_t(static_cast<const char*>(nul) - bytes) : size_t(data->length);
     if (g_utf8_validate(bytes, gssize(length), nullptr)) {
       *text = string(bytes, uint32_t(length), kEncodingUTF8);
-      read = true;
+    } else {
+      const std::string mended = UTF8OrLatin1(bytes, length);
+      *text = string(mended.data(), uint32_t(mended.size()), kEncodingUTF8);
     }
+    read = true;
   }
   gtk_selection_data_free(data);
   return read;
@@ -108,7 +113,7 @@ __attribute__((noinline)) stringStorage* GetText() {
   if (!main) return nullptr;
   string result;
   if (!ReadUtf8Target(main, &result)) {
-    // Other targets (compound text, Latin-1) and damaged UTF-8: GTK's own choice.
+    // Other targets (compound text, Latin-1): GTK's own choice.
     gchar* text = gtk_clipboard_wait_for_text(main);
     if (!text) return nullptr;
     result = string(text, uint32_t(strlen(text)), kEncodingUTF8);

@@ -6,8 +6,8 @@
 // disclosure triangle, a CollapseRow handler removing its folder), the
 // selection keys, Copy, and the cell editor (a slow second click opens it and a
 // double click does not, Return, Escape, a CellKeyDown handler keeping Return,
-// rows removed and added while editing, the edited cell's text read from the
-// editor, right alignment).
+// rows removed and added while editing, an edit a handler began following its
+// row, the edited cell's text read from the editor, right alignment).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -15,9 +15,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "controls/listbox/ListboxEntryPoints.h"
@@ -612,6 +615,183 @@ TEST_F(ListboxInteractionTest, AnEditWhoseEndClosesTheWindowStops) {
       EXPECT_EQ(0, std::count(gLog.begin(), gLog.end(), "Change")) << "the closed list selects nothing";
       panes::Pump();
     }
+}
+
+// Return ends the edit of "b" (of a b c d) and the CellAction handler begins
+// the edit of the next row, "c", then may move the rows; the program may move
+// them after the handler too. The running edit is held by its row: "cc" typed
+// and Return land on the row that was "c" wherever it went, a change from
+// outside the handler ends the edit as it ends any edit (rows added or others
+// removed commit, the edited row removed or every row cancels), and an edit
+// whose row went ends quietly, ListIndex answering no row that is not there.
+TEST_F(ListboxInteractionTest, AnEditAHandlerBeganFollowsItsRowThroughEveryChangeOfTheRows) {
+  using Change = std::function<void(RuntimeObject*)>;
+  const Change removeFirst = [](RuntimeObject* o) { RuntimeRemoveRow(o, 0); };
+  const Change insertFirst = [](RuntimeObject* o) { RuntimeListInsertRow(o, 0, string("new").Storage(), 0); };
+  const Change sortDescending = [](RuntimeObject* o) {
+    PaneOf(o)->SetColumnSortDirection(0, kSortDescending, true);
+    PaneOf(o)->SortByColumn(0);
+  };
+  const Change clickHeader = [](RuntimeObject* o) {
+    PaneOf(o)->SetColumnSortDirection(0, kSortDescending, true);
+    PaneOf(o)->HeaderPressed(0);
+  };
+  const Change empty = [](RuntimeObject* o) { RuntimeListEmpty(o); };
+  const Change removeC = [](RuntimeObject* o) { RuntimeRemoveRow(o, 2); };
+  const struct {
+    const char* what;
+    Change change;
+    const char* column;  // column 0 at the end
+  } cases[] = {
+      {"removes the first row", removeFirst, "bb cc d"},
+      {"inserts a first row", insertFirst, "new a bb cc d"},
+      {"sorts", sortDescending, "d cc bb a"},
+      {"clicks the header", clickHeader, "d cc bb a"},
+      {"removes the edited row", removeC, "a bb d"},
+      {"empties the list", empty, ""},
+      {"changes nothing", nullptr, "a bb cc d"},
+  };
+  for (const auto& c : cases)
+    for (bool inHandler : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (inHandler ? " in the handler" : " after the handler"));
+      RuntimeObject* o = NewList(false, kTypeEditable);
+      RuntimeListbox* pane = PaneOf(o);
+      AddRows(o, {"a", "b", "c", "d"});
+      pane->BeginCellEdit(1, 0);
+      EditControl* editor = pane->CellEditor();
+      editor->SetText(string("bb"));
+      // The edited row as the list's rows hold it, and ListIndex, agree.
+      auto expectEditOnC = [&] {
+        if (!pane->IsEditing()) return;
+        ASSERT_LT(pane->EditRow(), pane->Rows().Count());
+        EXPECT_EQ("c", std::string(pane->Rows().FindCell(pane->EditRow(), 0, true)->mText.CString()));
+        EXPECT_EQ(pane->EditRow(), listSelectionGetter(o, 0));
+      };
+      bool once = true;
+      gOnCellAction = [&](RuntimeObject* list, int32_t row) {
+        if (!std::exchange(once, false)) return;
+        listEditCell(list, row + 1, 0);
+        if (c.change && inHandler) c.change(list);
+        expectEditOnC();
+      };
+      editor->KeyDown(13, 0, 0);
+      expectEditOnC();
+      if (pane->IsEditing()) editor->SetText(string("cc"));
+      if (c.change && !inHandler) c.change(o);
+      expectEditOnC();
+      EXPECT_EQ(pane->IsEditing(), editor->IsVisible());
+      if (!pane->IsEditing()) EXPECT_GE(pane->Rows().Count() - 1, listSelectionGetter(o, 0));
+      // Return in an editor whose edit ended does nothing.
+      editor->KeyDown(13, 0, 0);
+      gOnCellAction = nullptr;
+      EXPECT_FALSE(pane->IsEditing());
+      EXPECT_EQ(c.column, Column(o, 0));
+    }
+}
+
+// A random model of the same: a CellAction handler begins an edit on a random
+// row and inserts, removes, sorts or empties the rows; text is typed and the
+// program may change the rows once more before Return. Every row keeps its own
+// text but the two edited ones, each holding what was typed into it unless its
+// row went first; the editor is on the row it began on for as long as it runs.
+TEST_F(ListboxInteractionTest, EditsBegunByHandlersKeepTheirRowsInARandomModel) {
+  RuntimeObject* o = NewList(false, kTypeEditable);
+  RuntimeListbox* pane = PaneOf(o);
+  EditControl* editor = pane->CellEditor();
+  auto stored = [&](int32_t row) { return std::string(pane->Rows().FindCell(row, 0, true)->mText.CString()); };
+  int failures = 0;
+  for (uint32_t seed = 1; seed <= 150; seed++) {
+    std::mt19937 random(seed);
+    auto below = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+    RuntimeListEmpty(o);
+    std::multiset<std::string> model;  // the texts the rows should hold
+    bool ok = true;
+    auto take = [&](const std::string& text) {
+      const auto at = model.find(text);
+      if (at == model.end()) ok = false;
+      else model.erase(at);
+    };
+    const int32_t count = 2 + below(5);
+    for (int32_t i = 0; i < count; i++) {
+      const std::string text = "r" + std::to_string(i);
+      AddRows(o, {text.c_str()});
+      model.insert(text);
+    }
+    int fresh = 0;
+    std::string beganOn;  // the stored text of the row the handler's edit runs on; empty once it went
+    auto change = [&](RuntimeObject* list) {
+      const int32_t rows = pane->Rows().Count();
+      switch (below(5)) {
+        case 0: {
+          const std::string text = "n" + std::to_string(fresh++);
+          RuntimeListInsertRow(list, below(rows + 1), string(text.c_str()).Storage(), 0);
+          model.insert(text);
+          break;
+        }
+        case 1:
+        case 2:
+          if (rows > 0) {
+            const int32_t row = below(rows);
+            const std::string text = stored(row);
+            if (text == beganOn) beganOn.clear();
+            RuntimeRemoveRow(list, row);
+            take(text);
+          }
+          break;
+        case 3:
+          pane->SetColumnSortDirection(0, below(2) ? kSortDescending : kSortAscending, true);
+          pane->SortByColumn(0);
+          break;
+        default:
+          if (below(4) == 0) {
+            RuntimeListEmpty(list);
+            model.clear();
+            beganOn.clear();
+          }
+      }
+    };
+    auto editOnItsRow = [&] {
+      if (!pane->IsEditing()) return beganOn.empty();
+      return pane->EditRow() < pane->Rows().Count() && stored(pane->EditRow()) == beganOn &&
+             listSelectionGetter(o, 0) == pane->EditRow();
+    };
+    const int32_t first = below(count);
+    pane->BeginCellEdit(first, 0);
+    editor->SetText(string("t0"));
+    take("r" + std::to_string(first));
+    model.insert("t0");
+    bool once = true;
+    gOnCellAction = [&](RuntimeObject* list, int32_t) {
+      if (!std::exchange(once, false)) return;
+      const int32_t row = below(pane->Rows().Count());
+      beganOn = stored(row);
+      listEditCell(list, row, 0);
+      for (int32_t k = below(4); k > 0; k--) {
+        change(list);
+        ok = ok && editOnItsRow();
+      }
+    };
+    editor->KeyDown(13, 0, 0);
+    ok = ok && editOnItsRow();
+    if (pane->IsEditing()) {
+      editor->SetText(string("t1"));
+      // Rows added or others removed commit it; its row removed cancels it.
+      if (below(2)) change(o);
+      ok = ok && (!pane->IsEditing() || editOnItsRow());
+      editor->KeyDown(13, 0, 0);
+      if (!beganOn.empty()) {
+        take(beganOn);
+        model.insert("t1");
+      }
+    }
+    gOnCellAction = nullptr;
+    std::multiset<std::string> rows;
+    for (int32_t r = 0; r < pane->Rows().Count(); r++) rows.insert(stored(r));
+    ok = ok && !pane->IsEditing() && rows == model;
+    EXPECT_TRUE(ok) << "seed " << seed;
+    failures += !ok;
+  }
+  EXPECT_EQ(0, failures);
 }
 
 TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,126 @@ TEST_F(GraphicsClass, RectanglesPast16BitsAreCutNotWrapped) {
       for (int x = 0; x < kWidth; ++x)
         wrong += pixels.At(x, y) != (x >= left && x < right && y >= top && y < bottom ? 0x000000u : 0xFFFFFFu);
     EXPECT_EQ(0, wrong) << "pixels against the model";
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+}
+
+// Shapes whose edges all fit the 16 bits the server takes are handed to the
+// context as they are, however far past the picture they reach: an oval's
+// arc depends on every edge. Random rectangles with edges in the band between
+// 32,000 and 32,767 on either side (and some in view) paint, through the
+// Graphics class, exactly what the context paints for the same rectangle.
+TEST_F(GraphicsClass, ShapesWithinSixteenBitsDrawAsTheContextDrawsThem) {
+  constexpr int kSide = 100;
+  using Native = std::function<void(Graphics*, const VQ::Rect&)>;
+  using Language = std::function<void(RuntimeObject*, int32_t, int32_t, int32_t, int32_t)>;
+  const struct {
+    const char* what;
+    Language language;
+    Native native;
+  } shapes[] = {
+      {"FillOval", RuntimeGraphicsFillOval, [](Graphics* g, const VQ::Rect& r) { g->PaintOval(r); }},
+      {"DrawOval", RuntimeGraphicsDrawOval, [](Graphics* g, const VQ::Rect& r) { g->FrameOval(r); }},
+      {"FillRoundRect",
+       [](RuntimeObject* g, int32_t x, int32_t y, int32_t w, int32_t h) { RuntimeGraphicsFillRoundRect(g, x, y, w, h, 30000, 20000); },
+       [](Graphics* g, const VQ::Rect& r) { g->PaintRoundRect(r, 30000, 20000); }},
+      {"DrawRoundRect",
+       [](RuntimeObject* g, int32_t x, int32_t y, int32_t w, int32_t h) { RuntimeGraphicsDrawRoundRect(g, x, y, w, h, 30000, 20000); },
+       [](Graphics* g, const VQ::Rect& r) { g->FrameRoundRect(r, 30000, 20000); }},
+      {"DrawRect", RuntimeGraphicsDrawRect, [](Graphics* g, const VQ::Rect& r) { g->FrameRect(r); }},
+  };
+  // The pixels of a fresh white picture after the drawing.
+  auto paint = [](const std::function<void(RuntimeObject*)>& draw) {
+    RuntimeObject* picture = newPicture(kSide, kSide, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    draw(g);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+    return pixels;
+  };
+  std::mt19937 random(11);
+  // Along one axis an edge in the band on either side, the other edge far
+  // into the picture; along the other both edges about the picture: an
+  // oval's narrow end then lies across the picture, shaped by every edge.
+  auto bandAxis = [&](int32_t* low, int32_t* high) {
+    const int32_t band = 32000 + int32_t(random() % 768);
+    if (random() % 2) *low = -band, *high = 30 + int32_t(random() % 100);
+    else *low = int32_t(random() % 100) - 30, *high = band;
+  };
+  auto nearAxis = [&](int32_t* low, int32_t* high) {
+    *low = int32_t(random() % 70) - 10;
+    *high = *low + 20 + int32_t(random() % 100);
+  };
+  int differing = 0, cases = 0, painting = 0;
+  for (int i = 0; i < 45; ++i) {
+    int32_t left, top, right, bottom;
+    if (random() % 2) {
+      bandAxis(&left, &right);
+      nearAxis(&top, &bottom);
+    } else {
+      nearAxis(&left, &right);
+      bandAxis(&top, &bottom);
+    }
+    const auto& shape = shapes[size_t(i) % (sizeof shapes / sizeof shapes[0])];
+    SCOPED_TRACE(testing::Message() << shape.what << " " << left << ", " << top << " to " << right << ", " << bottom);
+    const canvas::Pixels drawn =
+        paint([&](RuntimeObject* g) { shape.language(g, left, top, right - left, bottom - top); });
+    const canvas::Pixels expected = paint([&](RuntimeObject* g) {
+      shape.native(reinterpret_cast<GraphicsObject*>(g)->context,
+                   VQ::Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
+    });
+    int wrong = 0, painted = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        wrong += drawn.At(x, y) != expected.At(x, y);
+        painted += expected.At(x, y) != 0xFFFFFFu;
+      }
+    EXPECT_EQ(0, wrong) << "pixels unlike the context's";
+    differing += wrong != 0;
+    painting += painted != 0;
+    ++cases;
+  }
+  EXPECT_EQ(0, differing) << "of " << cases << " shapes in the band";
+  EXPECT_LT(cases / 2, painting) << "shapes that show";
+}
+
+// Text starting in the band left of the picture, or past the 16 bits, shows
+// the part of it that runs into view, where the whole line would put it.
+TEST_F(GraphicsClass, TextRunningIntoViewFromFarLeftShows) {
+  constexpr int kWidth = 200, kHeight = 40;
+  const std::string line(4000, 'W');
+  RuntimeObject* measure = newPicture(1, 1, 32);
+  RuntimeObject* mg = pictureGraphicsGetter(measure, 0);
+  const int32_t width = int32_t(RuntimeGraphicsStringWidth(mg, string(line.c_str()).Storage()));
+  RuntimeUnlockObject(mg);
+  RuntimeUnlockObject(measure);
+  ASSERT_GT(width, 20000);
+  // From each start, a line of Ws long enough to end near x 150.
+  for (int32_t start : {-32100, -32760, -40000, -60000}) {
+    SCOPED_TRACE(start);
+    const std::string text(size_t(std::max<int64_t>(1, (150 - int64_t(start)) * 4000 / width)), 'W');
+    RuntimeObject* picture = newPicture(kWidth, kHeight, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kWidth, kHeight);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    const int32_t textWidth = int32_t(RuntimeGraphicsStringWidth(g, string(text.c_str()).Storage()));
+    RuntimeGraphicsDrawString(g, string(text.c_str()).Storage(), start, 30, 0);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int left, top, right, bottom;
+    const int64_t end = int64_t(start) + textWidth;
+    if (end > 0) {
+      ASSERT_TRUE(pixels.InkBox(0, 0, kWidth, kHeight, &left, &top, &right, &bottom)) << "ink in view";
+      EXPECT_LE(left, 15) << "from the left edge on";
+      EXPECT_NEAR(double(end), double(right), 3.0);
+    }
     RuntimeUnlockObject(g);
     RuntimeUnlockObject(picture);
   }

@@ -274,6 +274,18 @@ std::string OnePixelGIF(uint32_t width, uint32_t height) {
          std::string("\x00\x02\x02\x44\x01\x00;", 7);
 }
 
+// The GIF with a comment block before its image.
+std::string GIFWithComment(uint32_t width, uint32_t height, const std::string& comment) {
+  std::string gif = OnePixelGIF(width, height);
+  return gif.insert(19, "\x21\xFE" + std::string(1, char(comment.size())) + comment + std::string(1, '\0'));
+}
+
+// The PNG with a text chunk after its header.
+std::string PNGWithText(const std::string& png, const std::string& text) {
+  std::string out = png;
+  return out.insert(33, PNGChunk("tEXt", std::string("Comment\0", 8) + text));
+}
+
 std::string TwoColourXPM(const std::string& values) {
   return "/* XPM */\n/* a comment with \"1 1 2 1\" in it */\nstatic char *big[] = {\n\"" + values +
          "\",\n\"r c #FF0000\",\n\"b c #0000FF\",\n\"rb\"\n};\n";
@@ -346,6 +358,16 @@ TEST_F(PictureFiles, XPMSizeIsTheOneTheReaderTakes) {
       // Not XPM at all: read by its content, as it always was.
       {"png-inside.xpm", BlackPNG(3, 2), 3},
       {"big-png-inside.xpm", BlackPNG(20000, 20000), 0},
+      // Another format carrying the word XPM and a small XPM size is held to
+      // the size it declares as what it is; a huge XPM size in it is no XPM's.
+      {"word-in-big-gif.xpm", GIFWithComment(20000, 20000, " XPM {\"1 1 1 1\"} "), 0},
+      {"word-in-big-png.XPM", PNGWithText(BlackPNG(20000, 20000), " XPM {\"1 1 2 1\"} "), 0},
+      {"word-in-gif.xpm", GIFWithComment(1, 1, " XPM {\"99999 99999 1 1\"} "), 1},
+      {"word-in-png.xpm", PNGWithText(BlackPNG(3, 2), " XPM {\"99999 99999 1 1\"} "), 3},
+      // The reader reads a long word 1023 bytes at a time: XPM ending one is its start.
+      {"long-word.xpm", std::string(1023, 'a') + big.substr(3), 0},
+      {"long-word-small.xpm", std::string(1023, 'a') + TwoColourXPM("2 1 2 1").substr(3), 2},
+      {"longer-word.xpm", std::string(2046, 'a') + big.substr(3), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,6 +381,109 @@ TEST_F(PictureFiles, XPMSizeIsTheOneTheReaderTakes) {
     EXPECT_EQ(c.width, width);
     EXPECT_LT(grown, 64 * 1024) << "KB of peak memory for a file of " << c.bytes.size() << " bytes";
   }
+}
+
+// A small progressive JPEG of 16 x 16 (red and green quarters), as hexadecimal.
+const char kProgressiveJPEG[] =
+    "FFD8FFE000104A46494600010100000100010000FFDB0043000302020302020303030304030304050805050404050A070706"
+    "080C0A0C0C0B0A0B0B0D0E12100D0E110E0B0B1016101113141515150C0F171816141812141514FFDB004301030404050405"
+    "09050509140D0B0D141414141414141414141414141414141414141414141414141414141414141414141414141414141414"
+    "1414141414141414FFC20011080010001003012200021101031101FFC4001600010101000000000000000000000000000706"
+    "09FFC4001501010100000000000000000000000000000406FFDA000C03010002100310000001801AD2C19844FF00FFC40014"
+    "100100000000000000000000000000000020FFDA00080101000105021FFFC4001B1100010403000000000000000000000000"
+    "0600233442526272FFDA0008010301013F0139308CC656E755FFC4001C110000060300000000000000000000000000050623"
+    "3242516171FFDA0008010201013F012C534D9C5BBA1FFFC40014100100000000000000000000000000000020FFDA00080101"
+    "00063F021FFFC40014100100000000000000000000000000000020FFDA0008010100013F211FFFDA000C0301000200030000"
+    "00109FFFC40014110100000000000000000000000000000000FFDA0008010301013F106F7FFFC40014110100000000000000"
+    "000000000000000000FFDA0008010201013F1060FF00FFC40014100100000000000000000000000000000020FFDA00080101"
+    "00013F101FFFD9";
+
+std::string FromHex(const char* hex) {
+  std::string bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) bytes += char(std::stoi(std::string(p, 2), nullptr, 16));
+  return bytes;
+}
+
+// A 2 x 2 GIF of two frames, the first red, the second blue.
+std::string TwoFrameGIF() {
+  const std::string frame = std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00,", 9) + std::string(4, '\0') +
+                            LittleEndian16(2) + LittleEndian16(2) + std::string(1, '\0');
+  return "GIF89a" + LittleEndian16(2) + LittleEndian16(2) + std::string("\x80\x00\x00\xFF\x00\x00\x00\x00\xFF", 9) +
+         std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19) + frame +
+         std::string("\x02\x03\x04\x00\x05\x00", 6) + frame + std::string("\x02\x03\x4C\x12\x05\x00", 6) + ";";
+}
+
+// Files cut short, as a partial download leaves them: once the declared size
+// was accepted, what a GIF, JPEG or PNG reader decoded is kept when it reports
+// the missing end, as gdk-pixbuf's own file reader keeps it. Whole, the same
+// files read alike.
+TEST_F(PictureFiles, FilesCutShortKeepWhatWasDecoded) {
+  const std::string jpeg = FromHex(kProgressiveJPEG), gif = OnePixelGIF(1, 1), frames = TwoFrameGIF();
+  ASSERT_EQ(557u, jpeg.size());
+  enum Read { kRefused, kOpened, kAsGdkPixbuf };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Read read;  // kAsGdkPixbuf: opened with the pixels of gdk-pixbuf's own reading
+  };
+  const Case cases[] = {
+      {"whole.gif", gif, kAsGdkPixbuf},
+      {"no-trailer.gif", gif.substr(0, gif.size() - 1), kAsGdkPixbuf},
+      {"two-frames.gif", frames, kAsGdkPixbuf},
+      {"cut-in-second-frame.gif", frames.substr(0, frames.size() - 6), kAsGdkPixbuf},
+      {"second-frame-missing.gif", frames.substr(0, frames.rfind(std::string("\x21\xF9", 2))), kAsGdkPixbuf},
+      {"progressive.jpg", jpeg, kAsGdkPixbuf},
+      {"progressive-no-end-marker.jpg", jpeg.substr(0, jpeg.size() - 2), kAsGdkPixbuf},
+      {"progressive-half.jpg", jpeg.substr(0, jpeg.size() / 2), kOpened},
+      {"no-end-chunk.png", BlackPNG(30, 20).substr(0, BlackPNG(30, 20).size() - 12), kOpened},
+      {"not-a-picture.gif", "GIF89a", kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.name, c.bytes);
+    PictureRef picture(Open(Path(c.name)));
+    EXPECT_EQ(c.read != kRefused, picture.o != nullptr);
+    if (c.read != kAsGdkPixbuf) continue;
+    GdkPixbuf* peer = gdk_pixbuf_new_from_file(Path(c.name).c_str(), nullptr);
+    ASSERT_NE(nullptr, peer) << "gdk-pixbuf reads it";
+    if (picture.o) EXPECT_EQ(PixbufPixels(peer), PicturePixels(picture.o));
+    g_object_unref(peer);
+  }
+}
+
+// Every format under every name: a file of 20000 x 20000 in each format the
+// tests can make small, carrying the word XPM and a small XPM size where its
+// format lets it carry text, named with each ending OpenAsPicture knows, is
+// refused for the size it declares as what its bytes are, before decoding.
+TEST_F(PictureFiles, EveryFormatUnderEveryNameIsHeldToItsOwnDeclaredSize) {
+  const std::string word = " XPM {\"1 1 2 1\"} ";
+  std::string jpeg = FromHex(kProgressiveJPEG);
+  const size_t frame = jpeg.find("\xFF\xC2");
+  ASSERT_NE(std::string::npos, frame);
+  jpeg.replace(frame + 5, 4, "\x4E\x20\x4E\x20");  // height and width 20000
+  jpeg.insert(2, "\xFF\xFE" + std::string(1, '\0') + char(word.size() + 2) + word);
+  const struct {
+    const char* format;
+    std::string bytes;
+  } formats[] = {
+      {"png", PNGWithText(BlackPNG(20000, 20000), word)},
+      {"gif", GIFWithComment(20000, 20000, word)},
+      {"jpeg", jpeg},
+      {"xpm", TwoColourXPM("20000 20000 2 1")},
+      {"xbm", "/*" + word + "*/\n#define b_width 20000\n#define b_height 20000\nstatic char b_bits[] = {\n   0x05};\n"},
+  };
+  for (const auto& f : formats)
+    for (const char* ending : {".png", ".gif", ".jpg", ".tif", ".xbm", ".xpm", ".XPM"}) {
+      const std::string name = std::string("big-") + f.format + ending;
+      SCOPED_TRACE(name);
+      WriteFile(name.c_str(), f.bytes);
+      ResetPeakResident();
+      const long before = PeakResidentKB();
+      PictureRef picture(Open(Path(name.c_str())));
+      const long grown = PeakResidentKB() - before;
+      EXPECT_EQ(nullptr, picture.o);
+      EXPECT_LT(grown, 64 * 1024) << "KB of peak memory for a file of " << f.bytes.size() << " bytes";
+    }
 }
 
 TEST_F(PictureFiles, FilesWithoutEndingAreReadWhenTheyStartWithBM) {

@@ -91,7 +91,10 @@ bool ListRows::ReorderRows(const std::vector<int32_t>& order) {
   }
   mGeneration++;
   for (int32_t i = 0; i < n; i++) old[size_t(i)] = mRows[i];
-  for (int32_t i = 0; i < n; i++) mRows[i] = old[size_t(order[size_t(i)])];
+  for (int32_t i = 0; i < n; i++) {
+    mRows[i] = old[size_t(order[size_t(i)])];
+    if (mRows[i] == mEdited) mEditedRow = i;
+  }
   ExpansionsLost(false);
   return true;
 }
@@ -811,7 +814,18 @@ bool ListRows::LocateExpansion(int32_t* row, int32_t* end) {
   return true;
 }
 
+void ListRows::FollowEditedRow(int32_t row) {
+  mEdited = row >= 0 && row < mRows.Count() ? GetRowEntry(row) : nullptr;
+  mEditedRow = mEdited ? row : -1;
+}
+
+void ListRows::ForgetEditedRow() {
+  mEdited = nullptr;
+  mEditedRow = -1;
+}
+
 void ListRows::RowsInsertedAt(int32_t index, const RowEntry* entry) {
+  if (mEdited && index <= mEditedRow) mEditedRow++;
   for (Expansion& e : mExpansions) {
     if (!e.entry || e.row < 0) continue;
     if (index <= e.row) {
@@ -826,6 +840,8 @@ void ListRows::RowsInsertedAt(int32_t index, const RowEntry* entry) {
 
 void ListRows::RowRemovedAt(int32_t index, const RowEntry* entry) {
   for (FollowedEntries* followed : mFollowed) followed->Forget(entry);
+  if (entry == mEdited) ForgetEditedRow();
+  else if (mEdited && index < mEditedRow) mEditedRow--;
   for (Expansion& e : mExpansions) {
     // The folder is known by its entry: its row may not be known.
     if (e.entry == entry) e.entry = nullptr;
@@ -846,6 +862,7 @@ void ListRows::AllRowsGone() {
   mRows.Release();
   ExpansionsLost(true);
   for (FollowedEntries* followed : mFollowed) followed->ForgetAll();
+  ForgetEditedRow();
 }
 
 void ListRows::ExpansionsLost(bool rowsGone) {

@@ -183,6 +183,13 @@ class ListRows {
   // The expansion context: how many ExpandRow events run.
   uint8_t ExpandingDepth() const { return mExpandingDepth; }
 
+  // The row of the running cell edit, held by its entry: kept where the entry
+  // is through every insertion, removal and reordering, and -1 once its row
+  // went (or when no edit runs).
+  void FollowEditedRow(int32_t row);
+  void ForgetEditedRow();
+  int32_t EditedRow() const { return mEditedRow; }
+
   // The removals under way, shared by every list.
   static std::vector<RowEntry*>& CondemnedRows();
   // Room to note one more removal under way; false when it cannot be had.
@@ -278,5 +285,7 @@ class ListRows {
   uint8_t mExpandingDepth = 0;
   std::vector<Expansion> mExpansions;  // the innermost last
   std::vector<FollowedEntries*> mFollowed;  // the innermost last
+  const RowEntry* mEdited = nullptr;
+  int32_t mEditedRow = -1;
   uint32_t mGeneration = 0;
 };

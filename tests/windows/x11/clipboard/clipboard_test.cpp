@@ -122,19 +122,29 @@ TEST_F(ClipboardTest, TextGoesToOtherClients) {
 
 // Text whose bytes do not fit its encoding (high bytes labelled ASCII or
 // UTF-8, a UTF-16 text of odd length, a NUL inside): another client is still
-// offered valid UTF-8, and reading the clipboard back gives what it got.
+// offered valid UTF-8, and reading the clipboard back gives what it got. Of
+// UTF-8 or unknown bytes, every valid sequence is offered as it is and only a
+// byte of none reads as Latin-1.
 TEST_F(ClipboardTest, TextNotOfItsEncodingIsOfferedAsValidUtf8) {
   const struct {
     const char* what;
     std::string bytes;
     uint32_t encoding;
+    const char* offered;  // nil: any valid UTF-8
   } cases[] = {
-      {"UTF-8 label, Latin-1 bytes", "caf\xE9 \xE0 la carte", kEncodingUTF8},
-      {"UTF-8 label, cut sequence", "caf\xC3", kEncodingUTF8},
-      {"ASCII label, high bytes", "caf\xE9 \xE0 la carte", kEncodingASCII},
-      {"UTF-16, odd length", std::string("\0c\0a\0f\0", 7), kEncodingUTF16},
-      {"UTF-16, lone surrogate", std::string("\xD8\x00\0a", 4), kEncodingUTF16},
-      {"unknown, NUL inside", std::string("a\0\xE9" "b", 4), kEncodingUnknown},
+      {"UTF-8 label, Latin-1 bytes", "caf\xE9 \xE0 la carte", kEncodingUTF8, "caf\xC3\xA9 \xC3\xA0 la carte"},
+      {"UTF-8 label, cut sequence", "caf\xC3", kEncodingUTF8, "caf\xC3\x83"},
+      {"UTF-8 label, one stray byte", "caf\xC3\xA9 \xFF!", kEncodingUTF8, "caf\xC3\xA9 \xC3\xBF!"},
+      {"unknown, one stray byte", "caf\xC3\xA9 \xFF!", kEncodingUnknown, "caf\xC3\xA9 \xC3\xBF!"},
+      {"unknown, a stray continuation between euros", "\xE2\x82\xAC\x80\xE2\x82\xAC", kEncodingUnknown,
+       "\xE2\x82\xAC\xC2\x80\xE2\x82\xAC"},
+      {"unknown, an overlong slash before valid text", "\xC0\xAF\xC3\xA9", kEncodingUnknown,
+       "\xC3\x80\xC2\xAF\xC3\xA9"},
+      {"unknown, a sequence cut by the next one", "\xE2\x82\xC3\xA9", kEncodingUnknown, "\xC3\xA2\xC2\x82\xC3\xA9"},
+      {"ASCII label, high bytes", "caf\xE9 \xE0 la carte", kEncodingASCII, nullptr},
+      {"UTF-16, odd length", std::string("\0c\0a\0f\0", 7), kEncodingUTF16, nullptr},
+      {"UTF-16, lone surrogate", std::string("\xD8\x00\0a", 4), kEncodingUTF16, nullptr},
+      {"unknown, NUL inside", std::string("a\0\xE9" "b", 4), kEncodingUnknown, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,6 +153,7 @@ TEST_F(ClipboardTest, TextNotOfItsEncodingIsOfferedAsValidUtf8) {
     const std::string offered = RunTurning("xclip -o -selection clipboard");
     EXPECT_TRUE(IsUTF8(offered.data(), offered.size())) << offered;
     EXPECT_FALSE(offered.empty());
+    if (c.offered) EXPECT_EQ(c.offered, offered);
     if (offered.find('\0') == std::string::npos)
       EXPECT_EQ(offered, Take(clipboardTextGetter(NewClipboard(), 0))) << "read back";
   }
@@ -154,6 +165,11 @@ TEST_F(ClipboardTest, TextOfOtherClientsIsReadAsUtf8) {
   ASSERT_EQ(0, status);
   uint32_t encoding = 0;
   EXPECT_EQ("from xclip \xC3\xA9", Take(clipboardTextGetter(NewClipboard(), 0), &encoding));
+  EXPECT_EQ(kEncodingUTF8, encoding);
+  // UTF-8 but for one stray byte: the valid sequences stay, the byte reads as Latin-1.
+  RunTurning("printf 'caf\\303\\251 \\377!' | xclip -i -selection clipboard", &status);
+  ASSERT_EQ(0, status);
+  EXPECT_EQ("caf\xC3\xA9 \xC3\xBF!", Take(clipboardTextGetter(NewClipboard(), 0), &encoding));
   EXPECT_EQ(kEncodingUTF8, encoding);
   GtkPeer peer({"clip-set-text", "from the peer \xE2\x82\xAC"});
   ASSERT_TRUE(peer.Start());

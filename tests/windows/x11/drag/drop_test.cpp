@@ -67,21 +67,26 @@ TEST_F(DropTest, TextNeedsTheTextRegistration) {
 
 // X defines STRING as Latin-1, and GTK sources offer UTF8_STRING, STRING and
 // plain text (ASCII with escapes) alike: every drop reads as the same text.
+// Plain text keeps its valid UTF-8 sequences; only a byte of none is Latin-1.
 TEST_F(DropTest, ForeignTextArrivesAsUtf8) {
+  const char* const cafe = "caf\xC3\xA9";
   const struct {
     const char* description;
     const char* targets;
     std::string data;
+    const char* text;
   } cases[] = {
-      {"Latin-1 STRING", "STRING", "caf\xE9"},
-      {"UTF8_STRING", "UTF8_STRING", "caf\xC3\xA9"},
-      {"GTK's text targets", "gtk-text", "caf\xC3\xA9"},
-      {"plain text in UTF-8", "text/plain", "caf\xC3\xA9"},
-      {"plain text of an older program, Latin-1", "text/plain", "caf\xE9"},
+      {"Latin-1 STRING", "STRING", "caf\xE9", cafe},
+      {"UTF8_STRING", "UTF8_STRING", "caf\xC3\xA9", cafe},
+      {"GTK's text targets", "gtk-text", "caf\xC3\xA9", cafe},
+      {"plain text in UTF-8", "text/plain", "caf\xC3\xA9", cafe},
+      {"plain text of an older program, Latin-1", "text/plain", "caf\xE9", cafe},
+      {"plain text in UTF-8 but for one stray byte", "text/plain", "caf\xC3\xA9\xFF!", "caf\xC3\xA9\xC3\xBF!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    EXPECT_EQ(Lines{"text DropObject text:caf\xC3\xA9 action 1"}, DragFromPeer(mWindow, c.targets, c.data, 300, 60));
+    EXPECT_EQ(Lines{std::string("text DropObject text:") + c.text + " action 1"},
+              DragFromPeer(mWindow, c.targets, c.data, 300, 60));
   }
 }
 
