@@ -4,7 +4,8 @@
 // repeats (support/SharedDesktop.h, StopKeyRepeat). The server is the
 // test's desktop slot's when scripts/test.sh started one (put back as a new
 // server, support/SharedDesktop.h), else one of the test's own; the window
-// manager is always the test's own. Start it before GTK opens the display.
+// manager is always the test's own. Start it before GTK opens the display;
+// the tests of one process share its server.
 #pragma once
 
 #include <csignal>
@@ -20,14 +21,28 @@
 class Desktop {
  public:
   // True once the window manager has started (shareddesktop::WaitForWindowManager).
+  // GTK keeps the display it opened for the whole process: a later test of the
+  // same process (a suite run in one process) goes on with that server, put
+  // back as it started but for the process's own connections, and a window
+  // manager of its own; a server of another screen size cannot be had there,
+  // and is refused.
   bool Start(const char* screen) {
-    std::string shared = shareddesktop::DisplayFor(screen);
-    if (!shared.empty()) {
-      if (!shareddesktop::Reset(shared)) return false;
-      setenv("DISPLAY", shared.c_str(), 1);
+    ProcessServer& server = Server();
+    if (!server.display.empty()) {
+      if (server.screen != screen || !shareddesktop::Tidy(server.display)) return false;
+      setenv("DISPLAY", server.display.c_str(), 1);
     } else {
-      mServer.StartOwn(screen);
-      if (mServer.display().empty()) return false;
+      std::string shared = shareddesktop::DisplayFor(screen);
+      if (!shared.empty()) {
+        if (!shareddesktop::Reset(shared)) return false;
+        setenv("DISPLAY", shared.c_str(), 1);
+        server.display = shared;
+      } else {
+        server.own.StartOwn(screen);
+        if (server.own.display().empty()) return false;
+        server.display = server.own.display();
+      }
+      server.screen = screen;
     }
     if (!shareddesktop::StopKeyRepeat()) return false;
     const pid_t test = getpid();
@@ -46,10 +61,18 @@ class Desktop {
       kill(mManager, SIGTERM);
       waitpid(mManager, nullptr, 0);
     }
-    mServer.Stop();
   }
 
  private:
-  XvfbServer mServer;
+  // The process's server: its own Xvfb (stopped as the process ends) or the
+  // shared slot's.
+  struct ProcessServer {
+    XvfbServer own;
+    std::string display, screen;
+  };
+  static ProcessServer& Server() {
+    static ProcessServer server;
+    return server;
+  }
   pid_t mManager = 0;
 };

@@ -186,13 +186,16 @@ void ResetSlot() {
   for (const std::string& display : displays) Reset(display);
 }
 
-bool Reset(const std::string& name) {
+namespace {
+
+// Puts the server back as it started, its clients killed or left.
+bool PutBack(const std::string& name, bool killClients) {
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return false;
   {
     QuietErrors quiet;
     Window root = DefaultRootWindow(display);
-    KillClients(display, root);
+    if (killClients) KillClients(display, root);
     ReleaseKeysAndButtons(display, name, root);
     RestoreKeymap(display, root);
     DeleteRootProperties(display, root);
@@ -204,6 +207,12 @@ bool Reset(const std::string& name) {
   XCloseDisplay(display);
   return true;
 }
+
+}  // namespace
+
+bool Reset(const std::string& name) { return PutBack(name, true); }
+
+bool Tidy(const std::string& name) { return PutBack(name, false); }
 
 bool StopKeyRepeat() {
   Display* display = XOpenDisplay(nullptr);

@@ -22,6 +22,10 @@ std::string DisplayFor(const char* screen);
 // reached.
 bool Reset(const std::string& display);
 
+// The same, but its clients stay: for a process that goes on with a server its
+// GTK has open (the tests of one process after the first).
+bool Tidy(const std::string& display);
+
 // Puts back every server of the test's slot: the test main does it as the
 // test ends, so that nothing the test started on them (a clipboard helper
 // waiting to lose its selection, say) outlives it, as nothing outlived a

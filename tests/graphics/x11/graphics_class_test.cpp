@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "graphics/UIFont.h"
+#include "graphics/context/Graphics.h"
+#include "graphics/context/TextStyle.h"
 #include "graphics/drawables/DrawablePane.h"
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/language/GraphicsObject.h"
@@ -742,11 +744,21 @@ TEST_F(GraphicsText, CondensedTooWideTextEndsInDots) {
   int left, top, right, bottom;
   ASSERT_TRUE(condensed.InkBox(0, 0, 300, 120, &left, &top, &right, &bottom));
   EXPECT_LE(right, 100);
+  // Each candidate, a prefix with the dots drawn where it ends, is drawn in the
+  // style the condensed drawing takes, whichever face the font's condensed form
+  // finds and however its advances round in this process.
+  Graphics* context = GraphicsContextOf(mGraphics);
+  ASSERT_NE(context, nullptr);
+  const uint8_t plain = context->StyleBits();
   bool matched = false;
   for (size_t n = 0; n < text.size() && !matched; ++n) {
     Clear();
-    std::string candidate = text.substr(0, n) + "...";
-    RuntimeGraphicsDrawString(mGraphics, string(candidate.c_str()).Storage(), 10, 40, 0);
+    const string prefix(text.substr(0, n).c_str());
+    context->SetStyleBits(uint8_t(plain | kStyleCondensed));
+    const int32_t end = 10 + RuntimeGraphicsStringWidth(mGraphics, prefix.Storage());
+    RuntimeGraphicsDrawString(mGraphics, prefix.Storage(), 10, 40, 0);
+    RuntimeGraphicsDrawString(mGraphics, string("...").Storage(), end, 40, 0);
+    context->SetStyleBits(plain);
     canvas::Pixels drawn;
     Read(&drawn);
     matched = true;
