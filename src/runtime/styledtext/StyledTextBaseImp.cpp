@@ -612,6 +612,7 @@ uint32_t StyledTextBaseImp::FrameShiftedStretches() {
     }
   };
   for (uint32_t i = 0; i < mRecords.size();) {
+    ++gRecordsNormalised;
     const RunRecord& first = mRecords[i];
     if (!first.text || first.bytes == 0 || stringStorage::Encoding(first.text) != kEncodingISO2022JP) {
       ++i;
@@ -619,8 +620,10 @@ uint32_t StyledTextBaseImp::FrameShiftedStretches() {
     }
     RunRecord chain = first;
     uint32_t k = i + 1;
-    while (k < mRecords.size() && mRecords[k].text == chain.text && mRecords[k].offset == chain.offset + chain.bytes)
+    while (k < mRecords.size() && mRecords[k].text == chain.text && mRecords[k].offset == chain.offset + chain.bytes) {
+      ++gRecordsNormalised;
       chain.bytes += mRecords[k++].bytes;
+    }
     if (StretchText(chain).Length() != chain.bytes) {
       for (uint32_t j = i; j < k; ++j)
         if (mRecords[j].bytes > 0) own(j, false);
@@ -708,6 +711,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       RunRecord& into = kept[kept.size() - 2];
       string both = StretchText(into);
       if (!AppendJoined(both, StretchText(kept.back()))) return;
+      mFramesPending = true;
       stringStorage::RemoveReference(into.text);
       into.length += kept.back().length;
       into.text = both.ExtractStringStorage();
@@ -729,6 +733,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
     ++gRecordsNormalised;
     RunRecord record = mRecords[i];
     while (!kept.empty() && kept.back().length == 0) {
+      mFramesPending = true;
       merging = false;
       merged = string();
       release(kept.back());
@@ -743,6 +748,9 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
     if (!kept.empty() && SameStyle(kept.back().run, record.run)) {
       RunRecord& into = kept.back();
       bool joins = true;
+      // Only a stretch joined to the one before it in the same text leaves
+      // the stretches of every text as they were.
+      bool stretchesKept = false;
       if (record.bytes == 0) {
       } else if (merging) {
         joins = AppendJoined(merged, StretchText(record));
@@ -753,12 +761,14 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
         into.bytes = record.bytes;
       } else if (into.text == record.text && into.offset + into.bytes == record.offset) {
         into.bytes += record.bytes;
+        stretchesKept = true;
       } else {
         string both = StretchText(into);
         joins = merging = AppendJoined(both, StretchText(record));
         if (joins) merged = both;
       }
       if (joins) {
+        if (!stretchesKept) mFramesPending = true;
         into.length += record.length;
         release(record);
         joinBack();
@@ -845,8 +855,10 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       default: has = SameText(run->font, value.text.Storage()); break;
     }
     if (has) continue;
+    // Its pieces stay stretches of its text that follow each other, which
+    // frame as the record did: only a join of texts (NormalizeRecords) asks
+    // for the stretches to be framed again.
     mChanged.Mark(uint32_t(i), uint32_t(i));
-    mFramesPending = true;
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
     // The shift in force where the middle and the right piece start.

@@ -131,7 +131,7 @@ class StyledTextBaseImp : public StyledTextDelegate {
   RecordList mRecords;
   ChangedRecords mChanged;  // none while normalising would change nothing
   bool mHadShiftedText = false;  // a run of shifted text was given to the store
-  bool mFramesPending = false;   // records changed since shifted stretches were last framed
+  bool mFramesPending = false;   // runs or texts of records changed since shifted stretches were last framed
   mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
   // The character boundaries of multi-byte texts that cuts have found, per
   // text (a counted reference, so the record cannot be another text by then)

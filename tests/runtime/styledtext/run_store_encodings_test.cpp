@@ -459,6 +459,39 @@ TEST(RunStoreEncodings, AReadBesideRunsKeptApartNormalisesTheSameRecordsAtTenTim
   RecordProperty("records per call at 1,000 and 10,000 runs", std::to_string(small) + " " + std::to_string(large));
   EXPECT_LE(large, 1.5 * small) << small << " " << large;
 }
+
+// Records normalised per style change, each read after it, styling a line of
+// shifted text (ISO-2022-JP kana) in reading order: every change cuts a piece
+// of nine positions off the run that holds the rest of the line, whose pieces
+// all stay stretches of the line's one text, kept apart by their styles.
+double NormalisedPerChangeOfAShiftedLine(int32_t characters) {
+  std::string bytes = "\x1B$B";
+  for (int32_t i = 0; i < characters; ++i) bytes += "$\"";
+  bytes += "\x1B(B";
+  Store store;
+  Held run(EncRun({bytes, kEncodingISO2022JP}, false, 0));
+  store.AppendRun(run);
+  store.GetRunCount();
+  int32_t changes = 0;
+  const uint64_t before = Store::RecordsNormalised();
+  for (int32_t k = 1; k * 20 < 2 * characters; ++k, ++changes) {
+    store.SetStyleBold(k * 20 - 17, 9, 1);
+    store.GetRunCount();
+  }
+  EXPECT_EQ(bytes, Text(store.Text().Storage()));
+  return double(Store::RecordsNormalised() - before) / changes;
+}
+
+// A read after a style change that only cuts shifted text into stretches of
+// the same text looks at the records near the change: the records normalised
+// per change stay the same at ten times the line. Before, every read after a
+// change looked at every record for shifted stretches to frame, ten times as
+// many at ten times the line.
+TEST(RunStoreEncodings, StylingAShiftedLineInTurnNormalisesTheSameRecordsPerChangeAtTenTimesItsLength) {
+  const double small = NormalisedPerChangeOfAShiftedLine(200), large = NormalisedPerChangeOfAShiftedLine(2000);
+  RecordProperty("records per change at 200 and 2,000 characters", std::to_string(small) + " " + std::to_string(large));
+  EXPECT_LE(large, 1.5 * small) << small << " " << large;
+}
 }  // namespace run_store_encodings_test
 
 namespace run_store_encodings_test {
