@@ -609,7 +609,7 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::StepWithin(const uin
     }
     // Every entry under a live separator, and after it, is not less than the
     // separator: one past the run ends a bounded walk before its page.
-    if (kBounded && m_head->Entry()[2] == kLive && CompareCurrentKeyPrefix(run, runLength) > 0) return false;
+    if (kBounded && SeparatorOrder(*m_head, run, runLength) > 0) return false;
     // Branch entries are followed whatever their status: their children hold
     // live entries too. A walk enters each page at most once; more means a cycle,
     // which bounding the depth alone would let grow exponentially.
