@@ -745,8 +745,8 @@ TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
 // A text meets a number only when the whole text, blanks around it aside,
 // spells one; a text that holds none meets a number by "<>" alone, as NaN
 // does. A Boolean meets a number as 1 or 0, and a text as a Boolean column
-// writes it ("true" or "false" in any case, a number True when not 0, any
-// other text False).
+// writes it ("true" or "false" in any case, a number True when not 0, a blank
+// text False); a text that writes no truth meets a Boolean by "<>" alone.
 // The same whichever table comes first, and for literals.
 TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule) {
   Run("CREATE TABLE orders (id integer, cust integer, amount double)");
@@ -772,7 +772,9 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {{"b < cust", "cust > b"}, {"2|1", "2|2", "3|1", "3|2", "4|2"}},
   });
   ExpectInEitherOrder("flags.id, customers.id", "flags", "customers", {
-      {{"b = code", "code = b"}, {"1|10", "1|4", "1|6", "1|8", "2|1", "2|2", "2|3", "2|5", "2|7", "2|9"}},
+      {{"b = code", "code = b"}, {"1|10", "1|4", "1|6", "1|8", "2|3"}},
+      {{"b <> code", "code <> b"},
+       {"1|1", "1|2", "1|3", "1|5", "1|7", "1|9", "2|1", "2|10", "2|2", "2|4", "2|5", "2|6", "2|7", "2|8", "2|9"}},
   });
   const struct {
     const char* select;
@@ -792,7 +794,12 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {"flags WHERE b = 'TRUE'", {"1"}},
       {"flags WHERE b = 0", {"2"}},
       {"flags WHERE b <> 1", {"2"}},
-      {"flags WHERE b = 'yes'", {"2"}},
+      // A text that writes no truth meets a Boolean by "<>" alone.
+      {"flags WHERE b = 'yes'", {}},
+      {"flags WHERE b < 'on'", {}},
+      {"flags WHERE b > 't'", {}},
+      {"flags WHERE b <> 'Y'", {"1", "2"}},
+      {"flags WHERE b = ''", {"2"}},
   };
   for (const auto& c : literals)
     EXPECT_EQ(Sorted(std::string("SELECT id FROM ") + c.select), c.ids) << c.select;
