@@ -76,10 +76,13 @@ void KeepResultStatement(RuntimeObject* set, RuntimeObject* database, stringStor
 
 // The statements the runtime answers for engines without SQL of their own: the
 // interpreter registers itself here; until it does, SELECT gives nil and other
-// statements do nothing, as for an engine without the slots.
+// statements do nothing, as for an engine without the slots. Its results also
+// tell whether a row is current after a move, which the interface's cursors
+// do not: rowCurrent answers 1 or 0 for them, -1 for any other set.
 struct SQLInterpreter {
   RuntimeObject* (*select)(RuntimeObject* database, stringStorage* sql);
   void (*execute)(RuntimeObject* database, stringStorage* sql);
+  int32_t (*rowCurrent)(RuntimeObject* set);
 };
 void SetSQLInterpreter(const SQLInterpreter& interpreter);
 const SQLInterpreter& GetSQLInterpreter();

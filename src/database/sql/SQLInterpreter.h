@@ -53,7 +53,10 @@ bool SQLResultTableStamp(RuntimeObject* set, uint64_t* stamp);
 // for the interpreter's result, that of the table cursor its edit goes to. An
 // engine without one neither answers an edit nor locks a row.
 bool RecordSetEditReachesEngine(RuntimeObject* set);
-// Registers both with the Database class.
+// Whether one of the interpreter's results (of one table or a join, sorted or
+// grouped) stands on a row: 1 or 0; -1 for any other set.
+int32_t SQLResultRowCurrent(RuntimeObject* set);
+// Registers both, and SQLResultRowCurrent, with the Database class.
 void InstallSQLInterpreter();
 
 // The statement text without the white space and ";" at its end.

@@ -862,6 +862,16 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   return result;
 }
 
+int32_t SQLResultRowCurrent(RuntimeObject* set) {
+  int32_t visible;
+  if (IsSortedCursor(set)) return SortedCursorRow(set, &visible) ? 1 : 0;
+  if (!set || !AsRecordSet(set)->handle || AsRecordSet(set)->cursor != &kJoinCursor)
+    return GroupCursorRowCurrent(set);
+  const JoinState* j = Join(AsRecordSet(set)->handle);
+  if (j->rewind.Active()) return j->rewind.OnRow() ? 1 : 0;
+  return !j->ended && j->delivered > 0 ? 1 : 0;
+}
+
 bool SQLResultStepsBackOverCopies(RuntimeObject* set) {
   if (!set || !AsRecordSet(set)->handle || AsRecordSet(set)->cursor != &kJoinCursor) return false;
   return Join(AsRecordSet(set)->handle)->tables.size() == 1;

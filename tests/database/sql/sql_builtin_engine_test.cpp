@@ -367,6 +367,64 @@ TEST_F(SQLBuiltInEngineTest, ResultsOfJoinsAndGroupsMoveBackwards) {
   }
 }
 
+// BOF and EOF follow where a move leaves a result, never what an earlier move
+// left in them: after the end, MovePrevious, MoveFirst and MoveLast land on a
+// row (EOF and BOF False, the fields reading it), and a second reading loop
+// from MoveFirst reads every row again; a result without rows stays at both
+// ends whatever moves it. One-table, sorted, grouped and join results alike,
+// moved against a model of the position.
+TEST_F(SQLBuiltInEngineTest, MovesAfterTheEndLandOnRows) {
+  Run("CREATE TABLE a (x integer)");
+  Run("CREATE TABLE b (y integer)");
+  for (const char* x : {"2", "1", "3"}) Run(std::string("INSERT INTO a (x) VALUES (") + x + ")");
+  for (const char* y : {"10", "20"}) Run(std::string("INSERT INTO b (y) VALUES (") + y + ")");
+  const char* const queries[] = {
+      "SELECT x FROM a",
+      "SELECT x FROM a WHERE x > 1",
+      "SELECT x FROM a ORDER BY x DESC",
+      "SELECT x, count(*) FROM a, b GROUP BY x",
+      "SELECT count(*), max(x) FROM a",
+      "SELECT x, y FROM a, b WHERE y > 10",
+      "SELECT x FROM a WHERE x > 5",
+      "SELECT x FROM a WHERE x > 5 ORDER BY x",
+      "SELECT x, count(*) FROM a WHERE x > 5 GROUP BY x",
+      "SELECT x, y FROM a, b WHERE y > 20",
+  };
+  enum Move { kNext, kPrevious, kFirst, kLast };
+  // From the end: every move, then a second loop, then the moves again.
+  const Move moves[] = {kPrevious, kPrevious, kNext, kNext, kFirst, kNext, kNext, kNext, kNext,
+                        kLast,     kNext,     kLast, kFirst, kPrevious, kNext, kNext, kNext, kNext, kFirst};
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const Rows_ rows = Select(m_db, sql);
+    const int n = int(rows.size());
+    RuntimeObject* set = Query(m_db, sql);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(cursorBOFGetter(set, 0) != 0, n == 0);
+    Rows_ read;
+    for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) read.push_back(CurrentRow(set));
+    EXPECT_EQ(read, rows);
+    // The model: the row the set stands on, n past the end.
+    int at = n;
+    std::string trace;
+    for (const Move move : moves) {
+      switch (move) {
+        case kNext: cursorMoveNext(set), at = std::min(at + 1, n); break;
+        case kPrevious: CursorMovePrev(set), at = n == 0 ? n : std::max(std::min(at, n) - 1, 0); break;
+        case kFirst: CursorMoveFirst(set), at = n == 0 ? n : 0; break;
+        case kLast: CursorMoveLast(set), at = n == 0 ? n : n - 1; break;
+      }
+      trace += "NPFL"[move];
+      const bool onRow = at < n;
+      EXPECT_EQ(cursorEOFGetter(set, 0) != 0, !onRow) << "after " << trace;
+      if (move != kNext) EXPECT_EQ(cursorBOFGetter(set, 0) != 0, !onRow) << "after " << trace;
+      if (onRow) EXPECT_EQ(CurrentRow(set), rows[size_t(at)]) << "after " << trace;
+    }
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+}
+
 // Edits and deletes through a result either reach the stored table or fail
 // where the application sees it: a row kept for moving backwards, a sorted or
 // grouped row and a joined row are copies, so changing them sets the
