@@ -83,9 +83,16 @@ void DiscardEdits(RecordSetObject* set) {
   while (node) {
     dbEditNode* next = node->next;
     stringStorage::RemoveReference(node->value);
-    delete reinterpret_cast<dbKindedEditNode*>(node);
+    delete reinterpret_cast<QueuedEditNode*>(node);
     node = next;
   }
+}
+
+std::vector<dbTypedEdit> TypedEdits(RecordSetObject* set) {
+  std::vector<dbTypedEdit> edits;
+  for (dbEditNode* node = set->edits; node; node = node->next)
+    edits.push_back({node->column, node->value, reinterpret_cast<QueuedEditNode*>(node)->kind});
+  return edits;
 }
 
 void KeepResultStatement(RuntimeObject* result, RuntimeObject* database, stringStorage* sql) {

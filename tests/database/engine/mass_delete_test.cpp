@@ -556,22 +556,21 @@ TEST_F(MassDeleteTest, AStepOutOfARunCostsTheSameAfterAMassDelete) {
     add(0, 1);
     add(4, 1);
     out.push_back(measure("the delete waiting, live rows beyond"));
-    Commit();
-    out.push_back(measure("the delete committed, live rows beyond"));
-    Reopen();
-    // A write begins a transaction, in which a walk sheds the deleted rows.
-    add(5, 1);
-    EXPECT_EQ(Select(*m_db, "k", {"b"}).size(), 6u);
-    out.push_back(measure("the deleted rows shed, live rows beyond"));
+    // Right after the commit, then once a later transaction shed the deleted rows.
+    auto committedAndShed = [&](const std::string& beyond, size_t live) {
+      Commit();
+      out.push_back(measure("the delete committed" + beyond));
+      Reopen();
+      // A write begins a transaction, in which a walk sheds the deleted rows.
+      add(5, 1);
+      EXPECT_EQ(Select(*m_db, "k", {"b"}).size(), live);
+      out.push_back(measure("the deleted rows shed" + beyond));
+    };
+    committedAndShed(", live rows beyond", 6);
     remove(0);
     remove(4);
     remove(5);
-    Commit();
-    out.push_back(measure("the delete committed"));
-    Reopen();
-    add(5, 1);
-    EXPECT_EQ(Select(*m_db, "k", {"b"}).size(), 4u);
-    out.push_back(measure("the deleted rows shed"));
+    committedAndShed("", 4);
     Commit();
     // The checker reads the files of the smaller sizes (the largest would take seconds).
     if (rows <= 20000) {
