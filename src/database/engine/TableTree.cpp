@@ -774,7 +774,7 @@ bool vqdbTableCursor::LiveKeyAhead(const Key& key, bool& taken) {
       // past the key: no live twin follows. Only pages whose separator is the
       // key itself (its versions went on into them) are entered.
       const uint8_t* separator = data + level.offset;
-      if (separator[2] == kLive && CompareWithEntry(key, type, separator, GetU16(separator)) < 0) {
+      if (SeparatorOrder(separator, GetU16(separator), key.data(), key.size()) > 0) {
         m_file.ReleasePage(page);
         return true;
       }

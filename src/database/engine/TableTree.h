@@ -363,15 +363,19 @@ class vqdbTableCursor {
   // at the start of a page whose separator lies before the run instead of
   // leaving the page to the left.
   bool StepBack(size_t& entered, const uint8_t* run = nullptr, size_t runLength = 0);
-  // The order of the key of the element's branch entry against a run of keys
-  // (negative before it, 0 in it, positive past it) when the entry is live; 0
-  // for a deleted one, which bounds nothing. Every entry under a live separator
-  // and after it is not less than the separator, and every entry before it not
-  // greater: the bound both narrowed steps end at.
-  int SeparatorOrder(vqdbPathElement& element, const uint8_t* run, size_t runLength) {
-    if (element.Entry()[2] != vqdb::kLive) return 0;
-    return vqdb::vqdbCompareEntryKeyPrefix(element.Type(), element.Entry(), element.EntryLength(),
-                                           m_keyColumns.data(), m_keyColumns.size(), run, runLength);
+  // The order of a branch entry's key against a run of keys (negative before
+  // it, 0 in it, positive past it) when the entry is live; 0 for a deleted
+  // one, which bounds nothing. Every entry under a live separator and after it
+  // is not less than the separator, and every entry before it not greater: the
+  // bound both narrowed steps and the key check (whose run is the whole key)
+  // end at.
+  int SeparatorOrder(const uint8_t* entry, size_t length, const uint8_t* run, size_t runLength) const {
+    if (entry[2] != vqdb::kLive) return 0;
+    return vqdb::vqdbCompareEntryKeyPrefix(vqdb::kBranchPage, entry, length, m_keyColumns.data(),
+                                           m_keyColumns.size(), run, runLength);
+  }
+  int SeparatorOrder(vqdbPathElement& element, const uint8_t* run, size_t runLength) const {
+    return SeparatorOrder(element.Entry(), element.EntryLength(), run, runLength);
   }
   // Push and Pop, out of line.
   bool Descend(uint32_t number, size_t at);
