@@ -85,9 +85,9 @@ void QueueFieldValue(RuntimeObject* field, stringStorage* value, int32_t kind) {
   if (dbEditNode* node = QueuedEdit(set, column)) {
     stringStorage::RemoveReference(node->value);
     node->value = value;
-    reinterpret_cast<dbKindedEditNode*>(node)->kind = kind;
+    reinterpret_cast<QueuedEditNode*>(node)->kind = kind;
   } else {
-    set->edits = &(new dbKindedEditNode{{set->edits, column, value}, kind})->node;
+    set->edits = &(new QueuedEditNode{{set->edits, column, value}, kind})->node;
   }
 }
 

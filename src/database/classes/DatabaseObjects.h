@@ -4,7 +4,9 @@
 // are declared here, the entry points in DatabaseEntryPoints.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "database/interface/EngineInterface.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -39,6 +41,14 @@ struct RecordSetObject {
   stringStorage* sqlText;
 };
 
+// A node of a RecordSet's edit queue: the interface's node, then the kind of
+// value written. Only the runtime reads past the node: an engine gets the
+// nodes through updateRow, or the edits with their kinds (TypedEdits).
+struct QueuedEditNode {
+  dbEditNode node;
+  int32_t kind;
+};
+
 struct DatabaseFieldObject {
   RuntimeObject header;
   RuntimeObject* recordSet;  // one reference
@@ -70,16 +80,25 @@ bool EnsureDatabaseConnected(RuntimeObject* database);
 stringStorage* ColumnNameOf(RuntimeObject* set, int32_t column);
 // Releases every pending edit of the set; nothing is sent.
 void DiscardEdits(RecordSetObject* set);
+// The set's pending edits with their kinds, newest first; the values stay the queue's.
+std::vector<dbTypedEdit> TypedEdits(RecordSetObject* set);
 // A result set keeps the SELECT that made it and its Database (one reference
 // each), and is filed under that Database, whose Close closes it.
 void KeepResultStatement(RuntimeObject* set, RuntimeObject* database, stringStorage* sql);
 
 // The statements the runtime answers for engines without SQL of their own: the
 // interpreter registers itself here; until it does, SELECT gives nil and other
-// statements do nothing, as for an engine without the slots.
+// statements do nothing, as for an engine without the slots. Its results also
+// tell whether a row is current after a move, which the interface's cursors
+// do not: rowCurrent answers 1 or 0 for them, -1 for any other set; and they,
+// and the built-in engine's cursors it walks, take a row's edits with their
+// kinds: updateRow answers false for any other set, which takes them through
+// its cursor's updateRow.
 struct SQLInterpreter {
   RuntimeObject* (*select)(RuntimeObject* database, stringStorage* sql);
   void (*execute)(RuntimeObject* database, stringStorage* sql);
+  int32_t (*rowCurrent)(RuntimeObject* set);
+  bool (*updateRow)(RuntimeObject* set, const dbTypedEdit* edits, size_t count);
 };
 void SetSQLInterpreter(const SQLInterpreter& interpreter);
 const SQLInterpreter& GetSQLInterpreter();

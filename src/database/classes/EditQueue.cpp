@@ -99,7 +99,11 @@ extern "C" void cursorUpdate(RuntimeObject* set) noexcept {
   if (!s->editing) return;
   if (s->edits && s->handle && s->cursor) {
     if (s->cursor->updateRow) {
-      s->cursor->updateRow(s->handle, s->edits);
+      // The interpreter's results take the kinds of the values written.
+      const SQLInterpreter& interpreter = GetSQLInterpreter();
+      const std::vector<dbTypedEdit> typed = TypedEdits(s);
+      if (!interpreter.updateRow || !interpreter.updateRow(set, typed.data(), typed.size()))
+        s->cursor->updateRow(s->handle, s->edits);
     } else if (s->database) {
       dbUpdateItem* items = nullptr;  // pushed at the head: from the oldest edit to the newest
       for (dbEditNode* node = s->edits; node; node = node->next) {

@@ -26,11 +26,39 @@ const VORNdbCursorDefinition* Open(RuntimeObject* set) {
   return set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
 }
 
+// Whether the set stands on a row after a move. The interpreter's results
+// know; an engine's cursor tells only how many rows it has (a move lands on one
+// when it has any), and without rowCount, a set that never stood on a row
+// (made empty) stays without one.
+bool RowCurrent(RuntimeObject* set) {
+  RecordSetObject* s = AsRecordSet(set);
+  if (!s->handle) return false;
+  if (GetSQLInterpreter().rowCurrent) {
+    const int32_t current = GetSQLInterpreter().rowCurrent(set);
+    if (current >= 0) return current != 0;
+  }
+  if (s->cursor->rowCount) {
+    const int32_t rows = s->cursor->rowCount(s->handle);
+    if (rows >= 0) return rows > 0;
+  }
+  return !(s->eof && s->bof);
+}
+
+// MovePrevious, MoveFirst, MoveLast: BOF and EOF follow where the move left the
+// cursor, on a row or on none, whatever an earlier move left in them.
 void Move(RuntimeObject* set, void (*VORNdbCursorDefinition::*slot)(dbCursor)) {
   if (!set) return;
   DiscardEdits(AsRecordSet(set));
   const VORNdbCursorDefinition* cursor = Open(set);
-  if (cursor && cursor->*slot) (cursor->*slot)(AsRecordSet(set)->handle);
+  if (!cursor || !(cursor->*slot)) return;
+  // A move that runs the statement again gives the loop its turns: the set
+  // stays while it moves.
+  RuntimeLockObject(set);
+  (cursor->*slot)(AsRecordSet(set)->handle);
+  const uint8_t off = RowCurrent(set) ? 0 : 1;
+  AsRecordSet(set)->eof = off;
+  AsRecordSet(set)->bof = off;
+  RuntimeUnlockObject(set);
 }
 
 int32_t ColumnCount(RuntimeObject* set) {
@@ -55,9 +83,16 @@ void DiscardEdits(RecordSetObject* set) {
   while (node) {
     dbEditNode* next = node->next;
     stringStorage::RemoveReference(node->value);
-    delete reinterpret_cast<dbKindedEditNode*>(node);
+    delete reinterpret_cast<QueuedEditNode*>(node);
     node = next;
   }
+}
+
+std::vector<dbTypedEdit> TypedEdits(RecordSetObject* set) {
+  std::vector<dbTypedEdit> edits;
+  for (dbEditNode* node = set->edits; node; node = node->next)
+    edits.push_back({node->column, node->value, reinterpret_cast<QueuedEditNode*>(node)->kind});
+  return edits;
 }
 
 void KeepResultStatement(RuntimeObject* result, RuntimeObject* database, stringStorage* sql) {
@@ -111,6 +146,8 @@ void cursorMoveNext(RuntimeObject* set) noexcept {
     return;
   }
   s->eof = s->cursor && s->cursor->nextRow && s->cursor->nextRow(s->handle) != 0 ? 0 : 1;
+  // A move that lands on a row leaves the set before its first no longer.
+  if (!s->eof) s->bof = 0;
   ++s->rowNumber;
 }
 

@@ -182,11 +182,19 @@ bool vqdbTruthWord(const std::string& text, bool& truth) {
   return false;
 }
 
-bool vqdbTextTruth(const std::string& text) {
-  bool truth = false;
-  if (vqdbTruthWord(text, truth)) return truth;
+bool vqdbBlankText(const std::string& text) {
+  if (text.size() == 1 && text[0] == '\0') return true;
+  for (char c : text)
+    if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
+  return true;
+}
+
+bool vqdbReadTruth(const std::string& text, bool& truth) {
+  if (vqdbTruthWord(text, truth)) return true;
   const vqdbTextNumber read = vqdbReadTextNumber(text);
-  return read.holds && read.number != 0;
+  if (read.holds) return truth = read.number != 0, true;
+  truth = false;
+  return vqdbBlankText(text);
 }
 
 // The rules by which number and Boolean columns are written: a value and the
@@ -195,7 +203,8 @@ vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, ui
   if (function == kvqdbAgainstBoolean || function == kvqdbTruth) return vqdbBooleanNumber(vqdbBooleanOfText(text));
   if (function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle) return vqdbReadTextNumber(text);
   if (columnType != kTypeBoolean) return vqdbReadTextNumber(text);
-  return vqdbBooleanNumber(vqdbTextTruth(text));
+  bool truth;
+  return vqdbReadTruth(text, truth) ? vqdbBooleanNumber(truth) : vqdbTextNumber();
 }
 
 int vqdbIntegerOrder(int64_t stored, const vqdbTextNumber& given) {
@@ -223,7 +232,11 @@ int32_t vqdbNumberModeOf(uint8_t type) {
 }
 
 bool vqdbTextHoldsAgainst(int32_t op, int32_t mode, const std::string& value, const vqdbTextNumber& given) {
-  if (mode == kvqdbAgainstBoolean) return Holds(op, Order<int64_t>(vqdbTextTruth(value) ? 1 : 0, given.integer));
+  if (mode == kvqdbAgainstBoolean) {
+    bool truth;
+    if (!vqdbReadTruth(value, truth) || !given.holds) return Holds(op, kUnordered);
+    return Holds(op, Order<int64_t>(truth ? 1 : 0, given.integer));
+  }
   const vqdbTextNumber read = vqdbReadTextNumber(value);
   if (!read.holds || !given.holds) return Holds(op, kUnordered);
   switch (mode) {

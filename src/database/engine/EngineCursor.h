@@ -56,13 +56,18 @@ vqdbTextNumber vqdbBooleanNumber(bool value);
 bool vqdbBooleanOfText(const std::string& text);
 // Whether the text is "true" or "false" in any case, and which.
 bool vqdbTruthWord(const std::string& text, bool& truth);
-// A text as a Boolean column reads it: "true" or "false" in any case, a number
-// True when not 0, any other text False.
-bool vqdbTextTruth(const std::string& text);
+// Whether a text is blank as a written number or truth reads it: nothing,
+// blanks alone, or the lone zero byte by which a Variant's empty String arrives.
+bool vqdbBlankText(const std::string& text);
+// The truth a text writes to a Boolean column, and the one a condition reads
+// in it: "true" or "false" in any case, a number True when not 0, a blank text
+// False; false for any other text ("yes", "t", "on"), which writes nothing and
+// meets a Boolean by "<>" alone, as a text that spells no number meets a number.
+bool vqdbReadTruth(const std::string& text, bool& truth);
 // What a comparison's text gives a column of that type under that function:
 // against a Boolean, its 1 or 0; against another column's number, and for a
-// number column, the text's number. For a Boolean column, as the column writes
-// a text: "true" or "false" in any case, a number 1 when not 0, any other text 0.
+// number column, the text's number. For a Boolean column, the truth the text
+// writes (vqdbReadTruth) as 1 or 0, and no number for a text that writes none.
 vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType);
 // Orders of a stored number against what a text gave (kUnordered when it holds
 // no number or is NaN): an integer, a float (in single precision when single),

@@ -172,10 +172,10 @@ uint8_t vqdbCursorUpdateKey(dbCursor cursor, int32_t column, const char** name, 
   return 1;
 }
 
+// Edits without kinds are texts.
 void vqdbCursorUpdateRow(dbCursor cursor, dbEditNode* edits) noexcept {
   std::vector<vqdbEdit> list;
-  for (dbEditNode* e = edits; e; e = e->next)
-    list.push_back({e->column, Text(e->value), e->value == nullptr, uint8_t(EditKind(e))});
+  for (dbEditNode* e = edits; e; e = e->next) list.push_back({e->column, Text(e->value), e->value == nullptr});
   vqdbUpdateRow(*AsCursor(cursor), list);
 }
 
@@ -208,6 +208,13 @@ RuntimeObject* openVORNDatabase(RuntimeObject* folderItem) noexcept {
 }
 
 }  // extern "C"
+
+void vqdbCursorUpdateTypedRow(dbCursor cursor, const dbTypedEdit* edits, size_t count) noexcept {
+  std::vector<vqdbEdit> list;
+  for (size_t i = 0; i < count; ++i)
+    list.push_back({edits[i].column, Text(edits[i].value), edits[i].value == nullptr, uint8_t(edits[i].kind)});
+  vqdbUpdateRow(*AsCursor(cursor), list);
+}
 
 const VORNdbEngineDefinition vqdbEngineDefinition = {
     4,       0,       {},      vqdbClose,          vqdbTableSchema,    vqdbFieldSchema, nullptr,

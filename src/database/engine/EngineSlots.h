@@ -30,3 +30,8 @@ stringStorage* vqdbLastErrorString(dbDatabase db) noexcept;
 void vqdbCommit(dbDatabase db) noexcept;
 void vqdbRollback(dbDatabase db) noexcept;
 }
+
+// The table cursor's updateRow with the kinds of the values written (a
+// truth, a number's text or a text convert each by its own rule), as the SQL
+// interpreter hands them on from a RecordSet; updateRow takes every value as a text.
+void vqdbCursorUpdateTypedRow(dbCursor cursor, const dbTypedEdit* edits, size_t count) noexcept;

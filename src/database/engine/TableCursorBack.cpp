@@ -42,7 +42,7 @@ bool EntryBefore(vqdbPathElement& element, size_t offset, size_t& before, const 
 
 }  // namespace
 
-bool vqdbTableCursor::StepBack(size_t& entered) {
+bool vqdbTableCursor::StepBack(size_t& entered, const uint8_t* run, size_t runLength) {
   ++db_work::entriesStepped;
   if (!Sync()) return false;
   if (m_lost) {
@@ -83,6 +83,19 @@ bool vqdbTableCursor::StepBack(size_t& entered) {
       Reset();
       return false;
     }
+    if (run && SeparatorOrder(*m_head->parent, run, runLength) < 0) {
+      // Every entry before this page is not greater than its separator, which
+      // lies before the run: the walk ends here, before the page's first
+      // entry, without entering the pages on the left (leaves a mass delete
+      // emptied). The place is kept as the separator's, sought: a search for
+      // it stops where the pages on the left end.
+      vqdbPathElement* up = m_head->parent;
+      m_seekKey = KeyOf(up->Type(), up->Entry(), up->EntryLength());
+      m_head->offset = 0;
+      m_fresh = true;
+      m_sought = true;
+      return false;
+    }
     Ascend();
   }
 }
@@ -101,7 +114,7 @@ bool vqdbTableCursor::PreviousInRun(const uint8_t* run, size_t runLength) {
   }
   size_t entered = 0;
   for (;;) {
-    if (!StepBack(entered)) return false;
+    if (!StepBack(entered, run, runLength)) return false;
     if (run) {
       // Every entry's key is looked at, a deleted one's too: the walk ends at
       // the first entry before the run.

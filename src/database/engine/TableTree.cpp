@@ -609,7 +609,7 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::StepWithin(const uin
     }
     // Every entry under a live separator, and after it, is not less than the
     // separator: one past the run ends a bounded walk before its page.
-    if (kBounded && m_head->Entry()[2] == kLive && CompareCurrentKeyPrefix(run, runLength) > 0) return false;
+    if (kBounded && SeparatorOrder(*m_head, run, runLength) > 0) return false;
     // Branch entries are followed whatever their status: their children hold
     // live entries too. A walk enters each page at most once; more means a cycle,
     // which bounding the depth alone would let grow exponentially.
@@ -774,7 +774,7 @@ bool vqdbTableCursor::LiveKeyAhead(const Key& key, bool& taken) {
       // past the key: no live twin follows. Only pages whose separator is the
       // key itself (its versions went on into them) are entered.
       const uint8_t* separator = data + level.offset;
-      if (separator[2] == kLive && CompareWithEntry(key, type, separator, GetU16(separator)) < 0) {
+      if (SeparatorOrder(separator, GetU16(separator), key.data(), key.size()) > 0) {
         m_file.ReleasePage(page);
         return true;
       }

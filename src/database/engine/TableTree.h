@@ -142,9 +142,10 @@ class vqdbTableCursor {
   // The step back of a walk narrowed to one run of keys: to the last entry
   // IsMatch accepts within the run before the cursor's place; false before
   // the run, at the start or on failure. The walk ends at the first entry
-  // before the run, live or deleted, so that the deleted entries a mass delete
-  // left before the run are not walked; the cursor stays there, from where
-  // NextInRun's step goes on.
+  // before the run, live or deleted, or at the start of a page whose
+  // separator lies before it, so that neither the deleted entries a mass
+  // delete left before the run nor the leaves it emptied are walked; the
+  // cursor stays there, from where NextInRun's step goes on.
   bool PreviousInRun(const uint8_t* run, size_t runLength);
   bool IsMatch();
   bool Failed() const { return m_failed; }
@@ -358,8 +359,24 @@ class vqdbTableCursor {
   bool StepWithin(const uint8_t* run, size_t runLength);
   // One step back to the leaf entry before, live or deleted; the pages it
   // enters count against a bound that a walk back over many entries shares (a
-  // cycle between pages fails).
-  bool StepBack(size_t& entered);
+  // cycle between pages fails). Narrowed to a run (not nil), it ends (false)
+  // at the start of a page whose separator lies before the run instead of
+  // leaving the page to the left.
+  bool StepBack(size_t& entered, const uint8_t* run = nullptr, size_t runLength = 0);
+  // The order of a branch entry's key against a run of keys (negative before
+  // it, 0 in it, positive past it) when the entry is live; 0 for a deleted
+  // one, which bounds nothing. Every entry under a live separator and after it
+  // is not less than the separator, and every entry before it not greater: the
+  // bound both narrowed steps and the key check (whose run is the whole key)
+  // end at.
+  int SeparatorOrder(const uint8_t* entry, size_t length, const uint8_t* run, size_t runLength) const {
+    if (entry[2] != vqdb::kLive) return 0;
+    return vqdb::vqdbCompareEntryKeyPrefix(vqdb::kBranchPage, entry, length, m_keyColumns.data(),
+                                           m_keyColumns.size(), run, runLength);
+  }
+  int SeparatorOrder(vqdbPathElement& element, const uint8_t* run, size_t runLength) const {
+    return SeparatorOrder(element.Entry(), element.EntryLength(), run, runLength);
+  }
   // Push and Pop, out of line.
   bool Descend(uint32_t number, size_t at);
   void Ascend();

@@ -27,13 +27,9 @@ bool WrittenNumber(vqdbDatabase& db, const std::string& text, vqdbTextNumber& re
   if (read.holds) return true;
   read = vqdbTextNumber();
   read.holds = read.integral = true;
-  if (text.size() == 1 && text[0] == '\0') return true;
-  for (char c : text)
-    if (!(c == ' ' || (c >= '\t' && c <= '\r'))) {
-      db.SetError(kvqdbUnknownName, "Invalid number format");
-      return false;
-    }
-  return true;
+  if (vqdbBlankText(text)) return true;
+  db.SetError(kvqdbUnknownName, "Invalid number format");
+  return false;
 }
 bool WrittenInteger(const vqdbTextNumber& read, int64_t& value) {
   if (read.integral) return value = read.integer, true;
@@ -51,19 +47,13 @@ bool WrittenNumberOf(vqdbDatabase& db, const std::string& text, uint8_t kind, vq
   return WrittenNumber(db, text, read);
 }
 
-// The truth a value writes to a Boolean column: "true" or "false" in any case,
-// a number True when not 0, the empty text (or blanks alone) False; any other
-// text writes nothing: false with the database's error.
+// The truth a value writes to a Boolean column (vqdbReadTruth, which
+// conditions read by too); any other text writes nothing: false with the
+// database's error.
 bool WrittenTruth(vqdbDatabase& db, const std::string& text, bool& truth) {
-  if (vqdbTruthWord(text, truth)) return true;
-  const vqdbTextNumber read = vqdbReadTextNumber(text);
-  if (read.holds) return truth = read.number != 0, true;
-  vqdbTextNumber blank;
-  if (!WrittenNumber(db, text, blank)) {
-    db.SetError(kvqdbUnknownName, "Invalid Boolean value");
-    return false;
-  }
-  return truth = false, true;
+  if (vqdbReadTruth(text, truth)) return true;
+  db.SetError(kvqdbUnknownName, "Invalid Boolean value");
+  return false;
 }
 
 // Converts a value of that kind into a value of the column type; false with

@@ -92,16 +92,16 @@ struct dbEditNode {
   stringStorage* value;  // one reference; nil for NULL
 };
 
-// The edit nodes the runtime hands to an engine (a RecordSet's queue and the
-// copies a join makes of it) go on, after the 12 bytes every engine reads, with
-// the kind of value the program wrote: a ColumnTypeCode, kColumnBoolean for a
-// truth, kColumnText for a text. The built-in engine converts by it; engines
-// compiled apart never see past the first 12 bytes.
-struct dbKindedEditNode {
-  dbEditNode node;
+// An edit with the kind of value the program wrote: a ColumnTypeCode,
+// kColumnBoolean for a truth, kColumnText for a text. The runtime's own cursors
+// (the SQL interpreter's results and the built-in engine's, which converts by
+// the kind) take a row's edits so, through entries of their own; engines
+// compiled apart get the list of dbEditNode through updateRow, without kinds.
+struct dbTypedEdit {
+  int32_t column;        // 0-based
+  stringStorage* value;  // nil for NULL; the caller keeps the reference
   int32_t kind;
 };
-inline int32_t EditKind(const dbEditNode* node) { return reinterpret_cast<const dbKindedEditNode*>(node)->kind; }
 
 // 24 bytes: updateFields' list, from the oldest edit to the newest.
 struct dbUpdateItem {

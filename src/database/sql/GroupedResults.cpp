@@ -361,6 +361,13 @@ const VORNdbCursorDefinition kGroupCursor = {
 
 }  // namespace
 
+int32_t GroupCursorRowCurrent(RuntimeObject* set) {
+  if (!set || !AsRecordSet(set)->handle || AsRecordSet(set)->cursor != &kGroupCursor) return -1;
+  const GroupState* g = Group(AsRecordSet(set)->handle);
+  if (g->rewind.Active()) return g->rewind.OnRow() ? 1 : 0;
+  return !g->ended && g->delivered > 0 ? 1 : 0;
+}
+
 RuntimeObject* NewGroupCursor(RuntimeObject* source, const std::vector<SQLSelectItem>& items, bool grouped,
                               const std::vector<SQLSortKey>& keys, int32_t hiddenCount, RuntimeObject* database,
                               stringStorage* sql) {

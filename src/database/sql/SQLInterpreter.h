@@ -3,8 +3,11 @@
 #pragma once
 
 #include "runtime/objects/RuntimeObject.h"
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "database/interface/EngineInterface.h"
 
 #include "runtime/strings/StringStorage.h"
 
@@ -64,7 +67,15 @@ bool SQLResultTableStamp(RuntimeObject* set, uint64_t* stamp);
 // for the interpreter's result, that of the table cursor its edit goes to. An
 // engine without one neither answers an edit nor locks a row.
 bool RecordSetEditReachesEngine(RuntimeObject* set);
-// Registers both with the Database class.
+// Whether one of the interpreter's results (of one table or a join, sorted or
+// grouped) stands on a row: 1 or 0; -1 for any other set.
+int32_t SQLResultRowCurrent(RuntimeObject* set);
+// Hands the edits of one of the interpreter's results (a join, whose one
+// table takes them), or of a set over a table cursor of the built-in engine
+// (as UPDATE walks one), on with the kinds of the values written; false for
+// any other set.
+bool SQLResultUpdateRow(RuntimeObject* set, const dbTypedEdit* edits, size_t count);
+// Registers both, SQLResultRowCurrent and SQLResultUpdateRow with the Database class.
 void InstallSQLInterpreter();
 
 // The statement text without the white space and ";" at its end.

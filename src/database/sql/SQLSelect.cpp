@@ -441,18 +441,32 @@ uint8_t JoinUpdateKey(dbCursor c, int32_t i, const char** name, int32_t* nameLen
   return GetColumnUpdateKey(j->tables[size_t(item.sourceTable)].cursor, item.sourceColumn + 1, name, nameLength,
                             condition, conditionLength);
 }
-void JoinUpdateRow(dbCursor c, dbEditNode* edits) {
+// The edits, their columns turned from the select list's into the table's,
+// go to the table: with their kinds to the built-in engine, as a list of
+// nodes to an engine compiled apart.
+void JoinUpdateTypedRow(dbCursor c, const dbTypedEdit* edits, size_t count) {
   JoinState* j = Join(c);
   RuntimeObject* set = SingleTable(c);
   if (!set) return ReportUnchangeableRow(j->rewind.database);
   RecordSetObject* s = AsRecordSet(set);
   if (!s->handle || !s->cursor->updateRow) return;
-  std::vector<dbKindedEditNode> copies;
-  for (dbEditNode* e = edits; e; e = e->next)
-    if (e->column >= 0 && e->column < int32_t(j->items.size()) && j->items[size_t(e->column)].sourceColumn >= 0)
-      copies.push_back({{nullptr, j->items[size_t(e->column)].sourceColumn, e->value}, EditKind(e)});
-  for (size_t i = 0; i + 1 < copies.size(); ++i) copies[i].node.next = &copies[i + 1].node;
-  s->cursor->updateRow(s->handle, copies.empty() ? nullptr : &copies[0].node);
+  std::vector<dbTypedEdit> copies;
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t column = edits[i].column;
+    if (column >= 0 && column < int32_t(j->items.size()) && j->items[size_t(column)].sourceColumn >= 0)
+      copies.push_back({j->items[size_t(column)].sourceColumn, edits[i].value, edits[i].kind});
+  }
+  if (s->cursor == &vqdbCursorDefinition) return vqdbCursorUpdateTypedRow(s->handle, copies.data(), copies.size());
+  std::vector<dbEditNode> nodes;
+  for (const dbTypedEdit& e : copies) nodes.push_back({nullptr, e.column, e.value});
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
+  s->cursor->updateRow(s->handle, nodes.empty() ? nullptr : &nodes[0]);
+}
+// Through the interface, edits come without kinds: texts.
+void JoinUpdateRow(dbCursor c, dbEditNode* edits) {
+  std::vector<dbTypedEdit> typed;
+  for (dbEditNode* e = edits; e; e = e->next) typed.push_back({e->column, e->value, kColumnText});
+  JoinUpdateTypedRow(c, typed.data(), typed.size());
 }
 void JoinEdit(dbCursor c) {
   RuntimeObject* first = Join(c)->tables.empty() ? nullptr : Join(c)->tables[0].cursor;
@@ -860,6 +874,28 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   }
   if (result) KeepResultStatement(result, database, sql);
   return result;
+}
+
+int32_t SQLResultRowCurrent(RuntimeObject* set) {
+  int32_t visible;
+  if (IsSortedCursor(set)) return SortedCursorRow(set, &visible) ? 1 : 0;
+  if (!set || !AsRecordSet(set)->handle || AsRecordSet(set)->cursor != &kJoinCursor)
+    return GroupCursorRowCurrent(set);
+  const JoinState* j = Join(AsRecordSet(set)->handle);
+  if (j->rewind.Active()) return j->rewind.OnRow() ? 1 : 0;
+  return !j->ended && j->delivered > 0 ? 1 : 0;
+}
+
+bool SQLResultUpdateRow(RuntimeObject* set, const dbTypedEdit* edits, size_t count) {
+  const VORNdbCursorDefinition* cursor = set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
+  if (cursor == &kJoinCursor) {
+    JoinUpdateTypedRow(AsRecordSet(set)->handle, edits, count);
+  } else if (cursor == &vqdbCursorDefinition) {
+    vqdbCursorUpdateTypedRow(AsRecordSet(set)->handle, edits, count);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool SQLResultStepsBackOverCopies(RuntimeObject* set) {

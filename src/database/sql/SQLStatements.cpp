@@ -503,4 +503,4 @@ void InterpretSQLStatement(RuntimeObject* database, stringStorage* sql) {
   if (!ok) SetSQLError(database, s.error);
 }
 
-void InstallSQLInterpreter() { SetSQLInterpreter(SQLInterpreter{InterpretSQLSelect, InterpretSQLStatement}); }
+void InstallSQLInterpreter() { SetSQLInterpreter(SQLInterpreter{InterpretSQLSelect, InterpretSQLStatement, SQLResultRowCurrent, SQLResultUpdateRow}); }

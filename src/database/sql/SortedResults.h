@@ -206,6 +206,8 @@ RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortK
 bool IsSortedCursor(RuntimeObject* set);
 const std::vector<FieldValue>* SortedCursorRow(RuntimeObject* set, int32_t* visible);
 struct SQLSelectItem;
+// Whether a grouped result stands on a row: 1 or 0; -1 for any other set.
+int32_t GroupCursorRowCurrent(RuntimeObject* set);
 RuntimeObject* NewGroupCursor(RuntimeObject* source, const std::vector<SQLSelectItem>& items, bool grouped,
                               const std::vector<SQLSortKey>& keys, int32_t hiddenCount, RuntimeObject* database,
                               stringStorage* sql);
@@ -227,4 +229,6 @@ struct SQLRewind {
   void First();
   void Last();
   bool Active() const { return rows != nullptr; }
+  // Whether a kept row is current.
+  bool OnRow() const { return rows && position >= 0 && position < rows->Count(); }
 };

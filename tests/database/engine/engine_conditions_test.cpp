@@ -126,14 +126,26 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {0, "at", "23:59:00", 0, "2"},
       {0, "at", "2000-01-01 7:5", 0, "1"},
       // Booleans: a text as the column writes one, "true" or "false" in any
-      // case, a number True when not 0; any other text is False.
+      // case, a number True when not 0, a blank text False; any other text
+      // writes none, and meets a Boolean by "<>" alone, as a text that spells
+      // no number meets a number.
       {0, "active", "TRUE", 0, "1"},
       {5, "active", "true", 0, "23"},
       {0, "active", "1", 0, "1"},
       {0, "active", "-1", 0, "1"},
       {0, "active", "0", 0, "23"},
       {0, "active", "False", 0, "23"},
-      {0, "active", "yes", 0, "23"},
+      {0, "active", "", 0, "23"},
+      {0, "active", " ", 0, "23"},
+      {1, "active", "1", 0, "23"},
+      {0, "active", "yes", 0, ""},
+      {0, "active", "Y", 0, ""},
+      {1, "active", "t", 0, ""},
+      {2, "active", "on", 0, ""},
+      {3, "active", "x", 0, ""},
+      {4, "active", "no", 0, ""},
+      {5, "active", "yes", 0, "123"},
+      {5, "active", "off", 0, "123"},
       {6, "active", "%", 0, ""},
       // Blobs: by their bytes.
       {6, "memo", "%abc", 0, "1"},

@@ -490,56 +490,114 @@ TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
   Close();
 }
 
-// The work of one step back from the first row of a narrowed walk's run (WHERE
-// a = 2 over the key a, b), past the rows of a = 1 that a committed mass delete
-// took, at 2,000 and 20,000 of them: the same, as the forward step past a
-// run's end is bounded, right after the commit or once a later transaction's
-// walk has shed deleted rows. The step still ends before the run, and steps
-// forward and back from there meet the run's rows.
-TEST_F(MassDeleteTest, AStepBackBeforeARunCostsTheSameAfterAMassDelete) {
+// The work of one step out of a narrowed walk's run (WHERE a = 2 over the key
+// a, b): back from its first row past the rows of a = 1, at 2,000, 20,000 and
+// 200,000 of them, and on from its last row past those of a = 3, a tenth as
+// many, that a mass delete took. Back it stays the same at every size, on it
+// walks no further than the rest of the run's leaf, whether the delete waits
+// in the transaction, was committed, or was committed and a later write
+// transaction's walk shed the deleted rows (their leaves then stay in the
+// tree, empty), with a live row beyond the deleted ones on each side (a = 0
+// and a = 4) or none. The steps still end outside the run, and steps forward
+// and back from there meet the run's rows.
+TEST_F(MassDeleteTest, AStepOutOfARunCostsTheSameAfterAMassDelete) {
   auto work = [&](const vqdbFile::WalkCounts& before) {
     const vqdbFile::WalkCounts& after = m_db->File()->Walked();
     return double(after.pages - before.pages + after.entries - before.entries);
   };
-  auto key = [](int a, int b) { return std::vector<vqdbTextValue>{{"a", std::to_string(a)}, {"b", std::to_string(b)}}; };
-  for (const bool shed : {false, true}) {
-    SCOPED_TRACE(shed ? "in a later transaction" : "right after the commit");
-    auto stepBack = [&](int rows) {
-      Open("step back " + std::to_string(rows) + (shed ? " shed" : ""));
-      m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
-      for (int b = 1; b <= rows; ++b) vqdbAddRecord(*m_db, "k", key(1, b));
-      for (int b = 1; b <= 3; ++b) vqdbAddRecord(*m_db, "k", key(2, b));
+  auto add = [&](int a, int b) {
+    Value values[2];
+    values[0].i32 = a;
+    values[1].i32 = b;
+    const vqdbFieldDescriptor fields[] = {{0, kTypeLong, 0}, {1, kTypeLong, 1}};
+    const uint8_t keys[] = {0, 1};
+    EXPECT_TRUE(vqdbInsertRow(*m_db->File(), std::to_string(m_db->FindTableID("k")), values, fields, 2, keys, 2, true))
+        << m_db->LastErrorText();
+  };
+  auto remove = [&](int a) {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", std::to_string(a)));
+    while (cursor && vqdbCursorStep(*cursor)) EXPECT_TRUE(vqdbDeleteRow(*cursor));
+  };
+  // The state the rows are in and its work, one step back and one step on.
+  struct Cost {
+    std::string state;
+    double back, on;
+  };
+  auto measure = [&](const std::string& state) {
+    Cost cost{state, 0, 0};
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "2"));
+    EXPECT_TRUE(cursor && vqdbCursorStep(*cursor)) << state;
+    vqdbFile::WalkCounts before = m_db->File()->Walked();
+    EXPECT_FALSE(vqdbCursorStepBack(*cursor)) << state;
+    cost.back = work(before);
+    // Forward, back, forward: each step meets the row it should, or none.
+    std::string met;
+    for (const bool forward : {true, true, false, false, true, true, true, false})
+      met += (forward ? vqdbCursorStep(*cursor) : vqdbCursorStepBack(*cursor)) ? FirstColumn(*cursor) : "-";
+    EXPECT_EQ(met, "121-1232") << state;
+    cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "2"));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(cursor && vqdbCursorStep(*cursor)) << state;
+    before = m_db->File()->Walked();
+    EXPECT_FALSE(vqdbCursorStep(*cursor)) << state;
+    cost.on = work(before);
+    return cost;
+  };
+  auto costs = [&](int rows) {
+    std::vector<Cost> out;
+    Open("step out " + std::to_string(rows));
+    m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
+    for (int b = 1; b <= rows; ++b) add(1, b);
+    for (int b = 1; b <= 3; ++b) add(2, b);
+    for (int b = 1; b <= rows / 10; ++b) add(3, b);
+    Commit();
+    remove(1);
+    remove(3);
+    out.push_back(measure("the delete waiting"));
+    add(0, 1);
+    add(4, 1);
+    out.push_back(measure("the delete waiting, live rows beyond"));
+    // Right after the commit, then once a later transaction shed the deleted rows.
+    auto committedAndShed = [&](const std::string& beyond, size_t live) {
       Commit();
-      {
-        std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "1"));
-        while (cursor && vqdbCursorStep(*cursor)) EXPECT_TRUE(vqdbDeleteRow(*cursor));
-      }
-      Commit();
-      if (shed) {
-        Reopen();
-        // A write begins a transaction, in which a walk sheds the deleted rows.
-        vqdbAddRecord(*m_db, "k", key(3, 1));
-        EXPECT_EQ(Select(*m_db, "k", {"b"}).size(), 4u);
-      }
-      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "2"));
-      EXPECT_TRUE(cursor && vqdbCursorStep(*cursor));
-      const vqdbFile::WalkCounts before = m_db->File()->Walked();
-      EXPECT_FALSE(vqdbCursorStepBack(*cursor));
-      const double cost = work(before);
-      // Forward, back, forward: each step meets the row it should, or none.
-      std::string met;
-      for (const bool forward : {true, true, false, false, true, true, true, false})
-        met += (forward ? vqdbCursorStep(*cursor) : vqdbCursorStepBack(*cursor)) ? FirstColumn(*cursor) : "-";
-      EXPECT_EQ(met, "121-1232");
-      cursor.reset();
-      Close();
-      return cost;
+      out.push_back(measure("the delete committed" + beyond));
+      Reopen();
+      // A write begins a transaction, in which a walk sheds the deleted rows.
+      add(5, 1);
+      EXPECT_EQ(Select(*m_db, "k", {"b"}).size(), live);
+      out.push_back(measure("the deleted rows shed" + beyond));
     };
-    const double small = stepBack(2000), large = stepBack(20000);
-    printf("a step back before a run after a mass delete%s: %.0f pages and entries at 2000 rows, %.0f at 20000\n",
-           shed ? " (in a later transaction)" : "", small, large);
-    EXPECT_EQ(large, small) << "at 2000 rows and ten times as many";
-    EXPECT_LT(small, 10);
+    committedAndShed(", live rows beyond", 6);
+    remove(0);
+    remove(4);
+    remove(5);
+    committedAndShed("", 4);
+    Commit();
+    // The checker reads the files of the smaller sizes (the largest would take seconds).
+    if (rows <= 20000) {
+      Close();
+    } else {
+      EXPECT_TRUE(m_db->Close()) << m_db->LastErrorText();
+      m_db.reset();
+    }
+    return out;
+  };
+  // A step on passes at most the deleted entries left in the run's last leaf.
+  const double kOneLeaf = double(vqdb::kPageSize / vqdb::kEntryHeadSize);
+  const int kSizes[] = {2000, 20000, 200000};
+  std::vector<std::vector<Cost>> bySize;
+  for (int rows : kSizes) bySize.push_back(costs(rows));
+  for (size_t s = 0; s < bySize[0].size(); ++s) {
+    const Cost& small = bySize[0][s];
+    printf("a step out of a run, %s: back %.0f, on %.0f pages and entries at %d rows; back %.0f, on %.0f at %d; "
+           "back %.0f, on %.0f at %d\n",
+           small.state.c_str(), small.back, small.on, kSizes[0], bySize[1][s].back, bySize[1][s].on, kSizes[1],
+           bySize[2][s].back, bySize[2][s].on, kSizes[2]);
+    EXPECT_LT(small.back, 10) << small.state;
+    for (size_t size = 0; size < bySize.size(); ++size) {
+      // A tree one level deeper may add a page on the way.
+      EXPECT_LE(bySize[size][s].back, small.back + 2) << small.state << " at " << kSizes[size] << " rows";
+      EXPECT_LE(bySize[size][s].on, kOneLeaf + 4) << small.state << " at " << kSizes[size] << " rows";
+    }
   }
 }
 

@@ -367,6 +367,64 @@ TEST_F(SQLBuiltInEngineTest, ResultsOfJoinsAndGroupsMoveBackwards) {
   }
 }
 
+// BOF and EOF follow where a move leaves a result, never what an earlier move
+// left in them: after the end, MovePrevious, MoveFirst and MoveLast land on a
+// row (EOF and BOF False, the fields reading it), and a second reading loop
+// from MoveFirst reads every row again; a result without rows stays at both
+// ends whatever moves it. One-table, sorted, grouped and join results alike,
+// moved against a model of the position.
+TEST_F(SQLBuiltInEngineTest, MovesAfterTheEndLandOnRows) {
+  Run("CREATE TABLE a (x integer)");
+  Run("CREATE TABLE b (y integer)");
+  for (const char* x : {"2", "1", "3"}) Run(std::string("INSERT INTO a (x) VALUES (") + x + ")");
+  for (const char* y : {"10", "20"}) Run(std::string("INSERT INTO b (y) VALUES (") + y + ")");
+  const char* const queries[] = {
+      "SELECT x FROM a",
+      "SELECT x FROM a WHERE x > 1",
+      "SELECT x FROM a ORDER BY x DESC",
+      "SELECT x, count(*) FROM a, b GROUP BY x",
+      "SELECT count(*), max(x) FROM a",
+      "SELECT x, y FROM a, b WHERE y > 10",
+      "SELECT x FROM a WHERE x > 5",
+      "SELECT x FROM a WHERE x > 5 ORDER BY x",
+      "SELECT x, count(*) FROM a WHERE x > 5 GROUP BY x",
+      "SELECT x, y FROM a, b WHERE y > 20",
+  };
+  enum Move { kNext, kPrevious, kFirst, kLast };
+  // From the end: every move, then a second loop, then the moves again.
+  const Move moves[] = {kPrevious, kPrevious, kNext, kNext, kFirst, kNext, kNext, kNext, kNext,
+                        kLast,     kNext,     kLast, kFirst, kPrevious, kNext, kNext, kNext, kNext, kFirst};
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const Rows_ rows = Select(m_db, sql);
+    const int n = int(rows.size());
+    RuntimeObject* set = Query(m_db, sql);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(cursorBOFGetter(set, 0) != 0, n == 0);
+    Rows_ read;
+    for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) read.push_back(CurrentRow(set));
+    EXPECT_EQ(read, rows);
+    // The model: the row the set stands on, n past the end.
+    int at = n;
+    std::string trace;
+    for (const Move move : moves) {
+      switch (move) {
+        case kNext: cursorMoveNext(set), at = std::min(at + 1, n); break;
+        case kPrevious: CursorMovePrev(set), at = n == 0 ? n : std::max(std::min(at, n) - 1, 0); break;
+        case kFirst: CursorMoveFirst(set), at = n == 0 ? n : 0; break;
+        case kLast: CursorMoveLast(set), at = n == 0 ? n : n - 1; break;
+      }
+      trace += "NPFL"[move];
+      const bool onRow = at < n;
+      EXPECT_EQ(cursorEOFGetter(set, 0) != 0, !onRow) << "after " << trace;
+      if (move != kNext) EXPECT_EQ(cursorBOFGetter(set, 0) != 0, !onRow) << "after " << trace;
+      if (onRow) EXPECT_EQ(CurrentRow(set), rows[size_t(at)]) << "after " << trace;
+    }
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+}
+
 // Edits and deletes through a result either reach the stored table or fail
 // where the application sees it: a row kept for moving backwards, a sorted or
 // grouped row and a joined row are copies, so changing them sets the
@@ -745,8 +803,8 @@ TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
 // A text meets a number only when the whole text, blanks around it aside,
 // spells one; a text that holds none meets a number by "<>" alone, as NaN
 // does. A Boolean meets a number as 1 or 0, and a text as a Boolean column
-// writes it ("true" or "false" in any case, a number True when not 0, any
-// other text False).
+// writes it ("true" or "false" in any case, a number True when not 0, a blank
+// text False); a text that writes no truth meets a Boolean by "<>" alone.
 // The same whichever table comes first, and for literals.
 TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule) {
   Run("CREATE TABLE orders (id integer, cust integer, amount double)");
@@ -772,7 +830,9 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {{"b < cust", "cust > b"}, {"2|1", "2|2", "3|1", "3|2", "4|2"}},
   });
   ExpectInEitherOrder("flags.id, customers.id", "flags", "customers", {
-      {{"b = code", "code = b"}, {"1|10", "1|4", "1|6", "1|8", "2|1", "2|2", "2|3", "2|5", "2|7", "2|9"}},
+      {{"b = code", "code = b"}, {"1|10", "1|4", "1|6", "1|8", "2|3"}},
+      {{"b <> code", "code <> b"},
+       {"1|1", "1|2", "1|3", "1|5", "1|7", "1|9", "2|1", "2|10", "2|2", "2|4", "2|5", "2|6", "2|7", "2|8", "2|9"}},
   });
   const struct {
     const char* select;
@@ -792,7 +852,12 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {"flags WHERE b = 'TRUE'", {"1"}},
       {"flags WHERE b = 0", {"2"}},
       {"flags WHERE b <> 1", {"2"}},
-      {"flags WHERE b = 'yes'", {"2"}},
+      // A text that writes no truth meets a Boolean by "<>" alone.
+      {"flags WHERE b = 'yes'", {}},
+      {"flags WHERE b < 'on'", {}},
+      {"flags WHERE b > 't'", {}},
+      {"flags WHERE b <> 'Y'", {"1", "2"}},
+      {"flags WHERE b = ''", {"2"}},
   };
   for (const auto& c : literals)
     EXPECT_EQ(Sorted(std::string("SELECT id FROM ") + c.select), c.ids) << c.select;

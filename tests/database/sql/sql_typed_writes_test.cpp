@@ -137,12 +137,13 @@ TEST_F(SQLTypedWritesTest, EveryRoadWritesEveryKindByTheColumnsType) {
   }
 }
 
-// A DatabaseRecord column set twice by setters of different kinds writes the
-// value last set by its own kind, whichever setter came first: the column's
-// type code stays the first one's, as engines compiled apart read it, but a
-// truth set over a number writes 1 or 0 and a number or text set over a truth
-// is that number or text.
-TEST_F(SQLTypedWritesTest, DatabaseRecordColumnsWriteTheValueLastSetByItsKind) {
+// A DatabaseRecord column, or a RecordSet's field before Update, set twice by
+// setters of different kinds writes the value last set by its own kind,
+// whichever setter came first: a DatabaseRecord column's type code stays the
+// first one's, as engines compiled apart read it, but a truth set over a
+// number writes 1 or 0 and a number or text set over a truth is that number or
+// text.
+TEST_F(SQLTypedWritesTest, ColumnsSetTwiceWriteTheValueLastSetByItsKind) {
   enum Setter { kInteger, kBoolean, kString };
   const struct {
     Setter first, last;
@@ -156,31 +157,53 @@ TEST_F(SQLTypedWritesTest, DatabaseRecordColumnsWriteTheValueLastSetByItsKind) {
                {kBoolean, kBoolean, "false", "0", "false"}, {kInteger, kInteger, "-2", "-2", "true"}};
   Run("CREATE TABLE r (id integer NOT NULL, n integer, b boolean, PRIMARY KEY (id))");
   Text idName("id"), table("r");
-  const auto set = [](RuntimeObject* record, const Text& name, Setter setter, const std::string& value) {
+  const auto setColumn = [](RuntimeObject* record, const Text& name, Setter setter, const std::string& value) {
     if (setter == kInteger)
       setDatabaseRecordIntegerColumn(record, name.s, value == "true" ? 1 : std::atoi(value.c_str()));
     if (setter == kBoolean) SetDatabaseRecordBooleanColumn(record, name.s, value == "true" ? 1 : 0);
     if (setter == kString) setDatabaseRecordColumn(record, name.s, Text(value).s);
   };
+  const auto setField = [](RuntimeObject* field, Setter setter, const std::string& value) {
+    if (setter == kInteger) cursorFieldIntegerValueSetter(field, 0, value == "true" ? 1 : std::atoi(value.c_str()));
+    if (setter == kBoolean) CursorFieldBooleanValueSetter(field, 0, value == "true" ? 1 : 0);
+    if (setter == kString) cursorFieldStringValueSetter(field, 0, Text(value).s);
+  };
   int id = 0;
-  for (const auto& c : cases)
-    for (const char* column : {"n", "b"}) {
-      ++id;
-      RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
-      Text name(column);
-      setDatabaseRecordIntegerColumn(record, idName.s, id);
-      set(record, name, c.first, c.first == kBoolean ? "true" : "3");
-      set(record, name, c.last, c.value);
-      databaseInsertRecord(m_db, table.s, record);
-      RuntimeUnlockObject(record);
-      const std::string want = std::string(column) == "n" ? c.integer : c.boolean;
-      const std::string where =
-          std::to_string(c.first) + " then " + std::to_string(c.last) + " " + c.value + " into " + column;
-      EXPECT_EQ(ErrorCode(m_db), want.empty() ? 2003 : 0) << where;
-      EXPECT_EQ(Sel("SELECT " + std::string(column) + " FROM r WHERE id = " + std::to_string(id)),
-                want.empty() ? Rows_{} : Rows_{want})
-          << where;
-    }
+  for (const bool field : {false, true})
+    for (const auto& c : cases)
+      for (const char* column : {"n", "b"}) {
+        ++id;
+        const std::string first = c.first == kBoolean ? "true" : "3";
+        if (field) {
+          Run("INSERT INTO r (id) VALUES (" + std::to_string(id) + ")");
+          RuntimeObject* set = Query(m_db, "SELECT n, b FROM r WHERE id = " + std::to_string(id));
+          ASSERT_NE(set, nullptr);
+          cursorEdit(set);
+          RuntimeObject* f = cursorGetFieldByIndex(set, std::string(column) == "n" ? 1 : 2);
+          setField(f, c.first, first);
+          setField(f, c.last, c.value);
+          RuntimeUnlockObject(f);
+          cursorUpdate(set);
+          RuntimeUnlockObject(set);
+        } else {
+          RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
+          Text name(column);
+          setDatabaseRecordIntegerColumn(record, idName.s, id);
+          setColumn(record, name, c.first, first);
+          setColumn(record, name, c.last, c.value);
+          databaseInsertRecord(m_db, table.s, record);
+          RuntimeUnlockObject(record);
+        }
+        const std::string want = std::string(column) == "n" ? c.integer : c.boolean;
+        const std::string where = std::string(field ? "field " : "record ") + std::to_string(c.first) + " then " +
+                                  std::to_string(c.last) + " " + c.value + " into " + column;
+        EXPECT_EQ(ErrorCode(m_db), want.empty() ? 2003 : 0) << where;
+        // A refused field leaves its row as it was; a refused record makes none.
+        const Rows_ refused = field ? Rows_{""} : Rows_{};
+        EXPECT_EQ(Sel("SELECT " + std::string(column) + " FROM r WHERE id = " + std::to_string(id)),
+                  want.empty() ? refused : Rows_{want})
+            << where;
+      }
 }
 
 // A Boolean column compared with numbers: True is every number but 0, in a

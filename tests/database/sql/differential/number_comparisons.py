@@ -11,8 +11,8 @@ model: NaN meets only <>; a Single on either side compares in single
 precision; a text meets a number only when the whole text, blanks around it
 aside, spells one (else it meets by <> alone, as NaN does); a Boolean is 1 or
 0 against numbers, and a text against it is read as a Boolean column writes
-one ("true" or "false" in any case, a number True when not 0, any other text
-False). The model is itself checked against
+one ("true" or "false" in any case, a number True when not 0, a blank text
+False; any other text writes none and meets a Boolean by <> alone). The model is itself checked against
 SQLite wherever SQLite can answer (--check-model): no NaN, no single
 precision, no Booleans (SQLite has none, and reads no text as one), and texts
 that hold no number only by = and <> (SQLite orders every number below every
@@ -83,10 +83,13 @@ def text_number(t):
     return strtod(w)
 
 def boolean_of_text(t):
+    """The truth a text writes to a Boolean column; None when it writes none."""
     if t.lower() in ('true', 'false'):
         return t.lower() == 'true'
     n = text_number(t)
-    return n is not None and n != 0
+    if n is not None:
+        return n != 0
+    return False if not t.strip(BLANKS) else None
 
 def order(a, b):
     if isinstance(a, float) and math.isnan(a) or isinstance(b, float) and math.isnan(b):
@@ -112,6 +115,8 @@ def compare(ta, a, tb, b):
     if 'bool' in (ta, tb):
         na = boolean_of_text(a) if ta == 'text' else a
         nb = boolean_of_text(b) if tb == 'text' else b
+        if na is None or nb is None:
+            return None
         if ta == 'bool' and tb == 'bool' or 'text' in (ta, tb):
             return order(int(na), int(nb))
         return order(float(na) if isinstance(na, bool) else na, float(nb) if isinstance(nb, bool) else nb)
@@ -138,7 +143,7 @@ FLOATS = [math.inf, -math.inf, math.nan, -0.0, 0.0, 1e-45, 1e-40, 16777216.0, 16
           1000.0, 16.0, -5.0, f32(0.1), 3.0, f32(2147483647.0)]
 TEXTS = [' 5', '5 ', ' 5 ', '0x10', '1e3', '', '+5', '-0', 'inf', 'Infinity', 'NaN', '5', '16777217', '0.1', '1.50',
          '05', '-inf', 'abc', '16', '1000', '3', '-5', '0', '.5', '1e999', '2147483648', '16777216.5', '5abc', 'True',
-         'true', '1', '1e', 'C001', '&h10', '5.']
+         'true', '1', '1e', 'C001', '&h10', '5.', 'yes', 'Y', 't', 'on', 'x', ' ']
 
 def pick(r, t):
     if t == 'int':
@@ -182,7 +187,7 @@ def mtype(t):
 
 LITS = ['5', '-5', '0', '16777217', '0.5', '-0.0', "'inf'", "'-inf'", "'nan'", "'0x10'", "' 5'", "''", "'1e3'",
         "'16777217'", "'abc'", "'Infinity'", '1e300', "'5e-324'", '2147483648', "'2.5'", "'5abc'", "' 5 '", "'True'",
-        "'1e'", "'.5'", '1', "'&h10'", "'true'", "'C001'"]
+        "'1e'", "'.5'", '1', "'&h10'", "'true'", "'C001'", "'yes'", "'t'", "'on'", "' '"]
 
 def lit_text(l):
     return l[1:-1] if l.startswith("'") else l
