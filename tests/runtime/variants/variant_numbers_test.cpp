@@ -62,7 +62,7 @@ std::vector<KindValue> KindValues() {
                      std::numeric_limits<Currency>::max(), std::numeric_limits<Currency>::min()})
     values.push_back({"Currency", [x] { return CurrencyToVariant(x); },
                       [](RuntimeObject* v) { return BitsOf(VariantToCurrency(v)); }, BitsOf(x)});
-  for (uint32_t x : {0u, 0x00FF80u, 0xFFFFFFu})
+  for (uint32_t x : {0u, 0x00FF80u, 0xFFFFFFu, 0x1234567u, 0xFF000000u, 0xFFFFFFFFu})
     values.push_back({"Color", [x] { return ColorToVariant(x); }, [](RuntimeObject* v) { return BitsOf(VariantToColor(v)); },
                       BitsOf(x)});
   return values;
