@@ -123,6 +123,18 @@ void Send(RuntimeObject* socket, const std::string& bytes) {
   SocketWrite(socket, data.Storage());
 }
 
+// A TCPSocket starts again: it listens, or connects to the loopback port given.
+void ListenOrConnectElsewhere(RuntimeObject* socket, bool listens, int elsewherePort) {
+  if (listens) {
+    SocketListen(socket);
+    return;
+  }
+  string address("127.0.0.1");
+  stringSetter(socket, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+  SocketPortSetter(socket, 0, elsewherePort);
+  SocketConnect(socket);
+}
+
 TCPSocketPosix* StreamOf(RuntimeObject* socket) {
   return static_cast<TCPSocketPosix*>(reinterpret_cast<SocketCoreObject*>(socket)->socket);
 }
@@ -387,14 +399,7 @@ TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
         if (restarts > 0) return;
         ++restarts;
         Send(s, "Goodbye\n");
-        if (listens) {
-          SocketListen(s);
-          return;
-        }
-        string address("127.0.0.1");
-        stringSetter(s, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
-        SocketPortSetter(s, 0, elsewherePort);
-        SocketConnect(s);
+        ListenOrConnectElsewhere(s, listens, elsewherePort);
       };
       std::string expected = "Goodbye\n";
       if (reach == kConnected) gOnConnected = sayGoodbyeAndRestart;
@@ -476,14 +481,7 @@ TEST_F(SocketRestartTest, AReplyOfAnySizeWrittenBeforeAStartReachesItsClientWhol
                 return;
               }
               SocketWrite(s, data.Storage());
-              if (listens) {
-                SocketListen(s);
-                return;
-              }
-              string address("127.0.0.1");
-              stringSetter(s, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
-              SocketPortSetter(s, 0, elsewherePort);
-              SocketConnect(s);
+              ListenOrConnectElsewhere(s, listens, elsewherePort);
             };
             (fromConnected ? gOnConnected : gOnData) = replyAndRestart;
             int client = -1;
