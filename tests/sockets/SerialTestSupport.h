@@ -38,6 +38,7 @@ struct FakeSerialDevice {
   int modem = 0;              // TIOCM bits
   int modemSetCalls = 0;
   int writeErrno = 0;          // write fails with this
+  int waitingErrno = 0;        // the query of the bytes waiting fails with this
   size_t writeLimit = 1 << 20;  // bytes one write takes
   std::string written;
   std::string incoming;
@@ -114,6 +115,10 @@ inline int FakeIoctl(int, unsigned long request, ...) {
       --f.exclusive;
       return 0;
     case FIONREAD:
+      if (f.waitingErrno) {
+        errno = f.waitingErrno;
+        return -1;
+      }
       *value = int(f.incoming.size());
       return 0;
     case TIOCMGET:

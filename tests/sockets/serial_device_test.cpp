@@ -277,6 +277,30 @@ TEST_F(SerialDeviceTest, RefusedWritesKeepTheBytesAndOnlyRealFailuresAreReported
   RuntimeUnlockObject(serial);
 }
 
+// A device that goes away under the open port (the query of the bytes
+// waiting fails, as for an adapter pulled out) is told once as its loss, not
+// on every poll nor never; once the device answers again, its bytes read and a
+// later loss is told again.
+TEST_F(SerialDeviceTest, ADeviceLostUnderTheOpenPortIsToldOnce) {
+  RuntimeObject* serial = OpenPort();
+  Fake().waitingErrno = EIO;
+  serialTick(serial);
+  serialTick(serial);
+  EXPECT_EQ(Joined(SerialEvents()), "E101");
+  Fake().waitingErrno = 0;
+  Fake().incoming = "back";
+  serialTick(serial);
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "back");
+  SerialEvents().clear();
+  Fake().waitingErrno = ENXIO;
+  serialTick(serial);
+  serialTick(serial);
+  EXPECT_EQ(SerialEvents().size(), 1u) << Joined(SerialEvents());
+  Fake().waitingErrno = 0;
+  serialClose(serial);
+  RuntimeUnlockObject(serial);
+}
+
 // Bytes wake the loop through the descriptor; only work that no readiness
 // announces keeps the polling task running, so an idle open port costs nothing.
 // Bytes the receive buffer cannot keep are not read: when it cannot grow, the

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "sockets/core/SocketClasses.h"
 #include "sockets/core/SocketWatch.h"
 #include "sockets/ipc/IPCSocketClass.h"
+#include "sockets/tcp/ConnectionDrain.h"
 #include "sockets/udp/UDPSocketClass.h"
 #include "sockets/udp/UDPSocketPosix.h"
 
@@ -89,6 +93,20 @@ ObjectDefinition* LocalDefinition() {
   return d;
 }
 
+// A local socket that serves one client: its Connected and DataAvailable fire.
+ObjectDefinition* LocalServerDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition =
+        test_definitions::NewDefinition("SocketRestartLocalServer", GetIPCSocketDefinition());
+    definition->objectSize = GetIPCSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnData));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
+    return definition;
+  }();
+  return d;
+}
+
 ObjectDefinition* ServerDefinition() {
   static ObjectDefinition* d = [] {
     ObjectDefinition* definition = test_definitions::NewDefinition("SocketRestartServer", GetServerSocketDefinition());
@@ -103,6 +121,18 @@ ObjectDefinition* ServerDefinition() {
 void Send(RuntimeObject* socket, const std::string& bytes) {
   string data(bytes.data(), uint32_t(bytes.size()), kEncodingASCII);
   SocketWrite(socket, data.Storage());
+}
+
+// A TCPSocket starts again: it listens, or connects to the loopback port given.
+void ListenOrConnectElsewhere(RuntimeObject* socket, bool listens, int elsewherePort) {
+  if (listens) {
+    SocketListen(socket);
+    return;
+  }
+  string address("127.0.0.1");
+  stringSetter(socket, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+  SocketPortSetter(socket, 0, elsewherePort);
+  SocketConnect(socket);
 }
 
 TCPSocketPosix* StreamOf(RuntimeObject* socket) {
@@ -369,14 +399,7 @@ TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
         if (restarts > 0) return;
         ++restarts;
         Send(s, "Goodbye\n");
-        if (listens) {
-          SocketListen(s);
-          return;
-        }
-        string address("127.0.0.1");
-        stringSetter(s, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
-        SocketPortSetter(s, 0, elsewherePort);
-        SocketConnect(s);
+        ListenOrConnectElsewhere(s, listens, elsewherePort);
       };
       std::string expected = "Goodbye\n";
       if (reach == kConnected) gOnConnected = sayGoodbyeAndRestart;
@@ -400,6 +423,108 @@ TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
       RuntimeUnlockObject(o);
     }
   close(elsewhere);
+}
+
+// A one-client server over TCP or a local path whose Connected or
+// DataAvailable handler writes its reply and then listens again or connects
+// elsewhere, against a client that reads nothing until the start is made and
+// then reads slowly: replies of 10 bytes and of far more than the system's
+// buffers take at once (4 MiB over TCP, 1 MiB over a local path) reach the
+// client whole and in order, to clients that send their end with the request
+// too.
+TEST_F(SocketRestartTest, AReplyOfAnySizeWrittenBeforeAStartReachesItsClientWhole) {
+  int elsewherePort = 0;
+  const int elsewhere = BoundLoopbackSocket(SOCK_STREAM, &elsewherePort);
+  ASSERT_EQ(listen(elsewhere, 64), 0);
+  const std::string base = "/tmp/vq-drain-" + std::to_string(getpid());
+  const std::string elsewherePath = base + "-elsewhere";
+  const int localElsewhere = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un elsewhereAddress = {};
+  elsewhereAddress.sun_family = AF_UNIX;
+  snprintf(elsewhereAddress.sun_path, sizeof elsewhereAddress.sun_path, "%s", elsewherePath.c_str());
+  unlink(elsewherePath.c_str());
+  ASSERT_EQ(bind(localElsewhere, reinterpret_cast<struct sockaddr*>(&elsewhereAddress), sizeof elsewhereAddress), 0);
+  ASSERT_EQ(listen(localElsewhere, 64), 0);
+  // Those that connected there are taken and let go after each case.
+  for (int fd : {elsewhere, localElsewhere}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+  auto setPath = [](RuntimeObject* o, const std::string& path) {
+    string text(path.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
+  };
+  std::string pattern(4u << 20, '\0');
+  for (uint32_t i = 0; i < pattern.size(); ++i) pattern[i] = char('a' + (i * 7 + i / 4096) % 26);
+  for (bool local : {false, true})
+    for (bool fromConnected : {false, true})
+      for (bool listens : {true, false})
+        for (bool large : {false, true})
+          for (bool halfCloses : {false, true}) {
+            // A large reply once from each handler: the client that sends its end after DataAvailable.
+            if (large && halfCloses == fromConnected) continue;
+            const uint32_t size = !large ? 10 : local ? 1u << 20 : 4u << 20;
+            SCOPED_TRACE(std::string(local ? "IPCSocket" : "TCPSocket") + (fromConnected ? ", Connected" : ", DataAvailable") +
+                         (listens ? ", Listen, " : ", Connect, ") + std::to_string(size) + " bytes" +
+                         (halfCloses ? ", the client sends its end" : ""));
+            const std::string reply = pattern.substr(0, size);
+            const std::string path = base + "-server";
+            RuntimeObject* o = ObjectDefinition::NewInstance(local ? LocalServerDefinition() : StreamDefinition());
+            // Connected fires again for the connection made elsewhere.
+            int restarts = 0;
+            auto replyAndRestart = [&](RuntimeObject* s) {
+              if (restarts > 0) return;
+              ++restarts;
+              string data(reply.data(), uint32_t(reply.size()), kEncodingASCII);
+              if (local) {
+                IPCSocketWrite(s, data.Storage());
+                setPath(s, listens ? path : elsewherePath);
+                if (listens) IPCSocketListen(s);
+                else IPCSocketConnect(s);
+                return;
+              }
+              SocketWrite(s, data.Storage());
+              ListenOrConnectElsewhere(s, listens, elsewherePort);
+            };
+            (fromConnected ? gOnConnected : gOnData) = replyAndRestart;
+            int client = -1;
+            if (local) {
+              setPath(o, path);
+              IPCSocketListen(o);
+              client = socket(AF_UNIX, SOCK_STREAM, 0);
+              struct sockaddr_un address = {};
+              address.sun_family = AF_UNIX;
+              snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+              ASSERT_EQ(connect(client, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+            } else {
+              SocketPortSetter(o, 0, 0);
+              SocketListen(o);
+              client = ConnectClient(SocketPortGetter(o, 0));
+            }
+            ASSERT_GE(client, 0);
+            ASSERT_EQ(send(client, "hi\n", 3, 0), 3);
+            if (halfCloses) shutdown(client, SHUT_WR);
+            ASSERT_TRUE(PollUntil([&] { return restarts > 0; }));
+            std::string got;
+            PollUntil([&] {
+              char buffer[65536];
+              ssize_t n = recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+              if (n > 0) got.append(buffer, size_t(n));
+              return n == 0 || (n < 0 && errno != EAGAIN) || got.size() > reply.size();
+            });
+            EXPECT_EQ(got.size(), reply.size());
+            EXPECT_TRUE(got == reply);
+            EXPECT_EQ(restarts, 1);
+            Clear();
+            close(client);
+            if (local) IPCSocketClose(o);
+            else socketClose(o);
+            RuntimeUnlockObject(o);
+            // The queue of every drain is freed with it once the reply is out.
+            EXPECT_TRUE(PollUntil([] { return ConnectionDrain::Count() == 0; }));
+            for (int fd; (fd = accept(local ? localElsewhere : elsewhere, nullptr, nullptr)) >= 0;)
+              close(fd);
+          }
+  close(elsewhere);
+  close(localElsewhere);
+  unlink(elsewherePath.c_str());
 }
 
 // The AddSocket handler prepares each socket with a greeting: the client it

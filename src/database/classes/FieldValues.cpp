@@ -70,7 +70,7 @@ string TimeText(const int32_t f[6]) {
 
 // Number texts of the database read with "." as their decimal point, as SQL and
 // the setters write them, whatever the locale.
-double Val(const string& text) { return PointDecimalVal(text, nullptr); }
+double Val(const string& text) { return ValCore(text, nullptr); }
 
 Currency CurrencyValue(const FieldValue& v) {
   Currency c = 0;
@@ -130,6 +130,7 @@ int64_t FieldInt64(const FieldValue& v) {
 Currency FieldCurrency(const FieldValue& v) {
   if (v.type == kColumnCurrency) return CurrencyValue(v);
   if (IsInteger(v.type)) return RuntimeCvtSInt64ToCurrency(ReadInteger(v));
+  if (IsBytes(v.type) || v.type == kColumnRuntimeString) return CurrencyFromText(FieldText(v));
   double amount = FieldDouble(v);
   return std::isnan(amount) ? 0 : RuntimeCvtReal64ToCurrency(amount);
 }
@@ -190,10 +191,7 @@ bool PendingBoolean(stringStorage* text) {
   return RuntimeCvtReal64ToSInt32(PendingDouble(text)) != 0;
 }
 
-Currency PendingCurrency(stringStorage* text) {
-  double amount = PendingDouble(text);
-  return std::isnan(amount) ? 0 : RuntimeCvtReal64ToCurrency(amount);
-}
+Currency PendingCurrency(stringStorage* text) { return CurrencyFromText(string(text)); }
 
 string QueuedDouble(double value) { return NumberToString(value, -1, 20); }
 string QueuedCurrency(Currency value) { return CurrencyText(value); }

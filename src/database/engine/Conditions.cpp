@@ -113,7 +113,7 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   const size_t n = end - begin;
   if (s[0] == '&') {
     bool invalid = true;
-    const double value = n > 2 ? PointDecimalVal(string(s, uint32_t(n), kEncodingASCII), &invalid) : 0;
+    const double value = n > 2 ? ValCore(string(s, uint32_t(n), kEncodingASCII), &invalid) : 0;
     if (!invalid) out.holds = true, out.number = value;
     return out;
   }

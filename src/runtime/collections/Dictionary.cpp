@@ -26,14 +26,18 @@
 // ASCII (whose reading is its bytes folded) is and which is its only chain. So
 // keys of known encodings that only their bytes folded alike would share
 // (Shift-JIS "ア" and "ヂ") never walk one chain together, and a byte chain no
-// entry is on is not looked at. Every other key mixes its Hash with the high word of its value
-// when the value takes eight bytes (Long, Double, Currency, Date): Hash folds
-// the two words of such a value into one, so that values made to share it
-// would share one chain too, and the high word tells them apart. Keys of four
-// bytes or less, and values below 2^32 held in eight, take 0 for it, so that a
-// Long and an Integer of the same value still meet.
+// entry is on is not looked at. A number (Integer, Long, Single, Double,
+// Currency, signed or not) is spread by its value in one form for every kind,
+// as "=" compares them: a whole number by its integer, any other by its
+// Double; so Integer -5, Long -5, Double -5.0 and Currency -5 meet. Every other
+// key mixes its Hash with the high word of its value when the value takes
+// eight bytes (Date): Hash folds the two words of such a value into one, so
+// that values made to share it would share one chain too, and the high word
+// tells them apart.
 // An entry matches a key when the key's hash on the chain walked and the keys
-// agree, and, for keys other than text, their Hash too.
+// agree, and, for keys other than text, their hash too (a number's from its
+// value).
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -87,25 +91,56 @@ void FreeNode(DictionaryNode* node) {
   delete node;
 }
 
-// The high word of a value held in eight bytes, 0 for any other key.
+// The high word of a Date's seconds, 0 for any other key that is no number.
 uint32_t HighWordOf(RuntimeObject* key, int32_t type) {
+  if (type != kVarDate) return 0;
   uint64_t bits = 0;
-  switch (type) {
-    case kVarLong: bits = BoxedValue<uint64_t>(key); break;
-    case kVarCurrency: bits = uint64_t(BoxedValue<Currency>(key)); break;
-    case kVarDouble: {
-      double value = BoxedValue<double>(key);
-      memcpy(&bits, &value, sizeof bits);
-      break;
-    }
-    case kVarDate: {
-      double seconds = dateTotalSecondsGetter(key, 0);
-      memcpy(&bits, &seconds, sizeof bits);
-      break;
-    }
-    default: break;
-  }
+  double seconds = dateTotalSecondsGetter(key, 0);
+  memcpy(&bits, &seconds, sizeof bits);
   return uint32_t(bits >> 32);
+}
+
+// A number's value in the one form of every kind: a whole number below 2^63
+// in magnitude as its Int64 (form 0), a whole number from 2^63 to 2^64 as its
+// UInt64 (form 1), any other as the bits of its Double (form 2). False for a
+// key that is no number.
+bool NumericKeyValue(RuntimeObject* key, int32_t type, uint64_t* bits, uint32_t* form) {
+  double real = 0;
+  *form = 0;
+  switch (type) {
+    case kVarInteger:
+      *bits = IsUnsignedVariant(key) ? uint64_t(VariantToUInt32(key)) : uint64_t(int64_t(VariantToInt32(key)));
+      return true;
+    case kVarLong:
+      if (IsUInt64Variant(key)) {
+        *bits = VariantToUInt64(key);
+        *form = *bits >> 63 ? 1 : 0;
+      } else {
+        *bits = uint64_t(VariantToInt64(key));
+      }
+      return true;
+    case kVarCurrency: {
+      const Currency amount = VariantToCurrency(key);
+      if (amount % 10000 == 0) {
+        *bits = uint64_t(amount / 10000);
+        return true;
+      }
+      real = RuntimeCvtCurrencyToReal64(amount);
+      break;
+    }
+    case kVarSingle:
+    case kVarDouble: real = VariantToDouble(key); break;
+    default: return false;
+  }
+  constexpr double kTwo63 = 9223372036854775808.0;
+  if (real == std::floor(real) && real >= -kTwo63 && real < 2 * kTwo63) {
+    *form = real >= kTwo63 ? 1 : 0;
+    *bits = real >= kTwo63 ? uint64_t(real) : uint64_t(int64_t(real));
+    return true;
+  }
+  *form = 2;
+  memcpy(bits, &real, sizeof real);
+  return true;
 }
 
 // The chains an entry is on, and those a key is looked for on: its chain, the
@@ -154,8 +189,14 @@ bool ReadsTwoWayTextAsItsOwn(const string& text) {
 }
 
 KeyHashes HashesOf(RuntimeObject* key) {
-  uint32_t hash = uint32_t(VariantHash(key));
   int32_t type = VarType(key);
+  uint64_t value = 0;
+  uint32_t form = 0;
+  if (NumericKeyValue(key, type, &value, &form)) {
+    const uint32_t hash = uint32_t(value) ^ (form * 0x9E3779B9u);
+    return {hash, KeyedHashOfWords(hash, uint32_t(value >> 32)), 0, kOnChain, kOnChain, false};
+  }
+  uint32_t hash = uint32_t(VariantHash(key));
   if (type != kVarString) return {hash, KeyedHashOfWords(hash, HighWordOf(key, type)), 0, kOnChain, kOnChain, false};
   const string text(BoxedValue<stringStorage*>(key));
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.CString());

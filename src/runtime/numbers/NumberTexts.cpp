@@ -2,12 +2,14 @@
 // variant forms raise (through the variant conversions); malformed text gives
 // the value of its longest valid prefix.
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 
 #include "runtime/numbers/NumberTexts.h"
+#include "runtime/numbers/NumberReader.h"
 #include "runtime/text/DigitStrings.h"
 #include "runtime/text/NumberFormat.h"
 #include "runtime/strings/TextEncodingUtil.h"
@@ -38,8 +40,8 @@ double PrefixedValue(const string& text, bool* invalid) {
 
 stringStorage* Handed(const string& text) { return text.ExtractStringStorage(); }
 
-// Val's reading of a text, with the decimal reader given.
-double ValueOfText(const string& source, bool* invalid, double (*read)(const char*)) {
+// Val's reading of a text.
+double ValueOfText(const string& source, bool* invalid) {
   if (invalid) *invalid = false;
   if (source.IsEmpty()) {
     if (invalid) *invalid = true;
@@ -49,39 +51,7 @@ double ValueOfText(const string& source, bool* invalid, double (*read)(const cha
   const char* p = text.CString();
   if (text.Length() >= 2 && p[0] == '&') return PrefixedValue(text, invalid);
   if (invalid) *invalid = !IsWellFormedNumber(p, text.Length());
-  return read(p);
-}
-
-double LocaleStrtod(const char* text) { return std::strtod(text, nullptr); }
-
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The form in which the run time's values write numbers: an optional sign,
-// digits with at most one ".", an optional exponent, nothing else.
-bool IsWrittenNumberForm(const char* p, int32_t length) {
-  const char* end = p + length;
-  if (p < end && (*p == '+' || *p == '-')) ++p;
-  int digits = 0;
-  for (; p < end && IsAsciiDigit(*p); ++p) ++digits;
-  if (p < end && *p == '.') {
-    for (++p; p < end && IsAsciiDigit(*p); ++p) ++digits;
-  }
-  if (digits == 0) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || !IsAsciiDigit(*p)) return false;
-    while (p < end && IsAsciiDigit(*p)) ++p;
-  }
-  return p == end;
-}
-
-// A value's decimal reading and where it ends: the written form with "." in
-// every locale, anything else as the numeric locale reads it.
-double ReadValueNumber(const string& text, char** end) {
-  const char* p = text.CString();
-  if (IsWrittenNumberForm(p, text.Length())) return PointDecimalStrtod(p, end);
-  return std::strtod(p, end);
+  return ReadDecimalNumber(p, text.Length()).value;
 }
 
 // "&h", "&o" and "&b" digits as Val reads them (a byte that is no digit is
@@ -104,8 +74,9 @@ int64_t PrefixedWhole(const string& text) {
 }
 
 // A text's whole reading: its digits kept whole (64 bits, wrapping as CLong
-// does) when it is "&h", "&o" or "&b" digits, or blanks, a sign and digits;
-// otherwise the decimal number it reads as, for the caller to convert.
+// does) when it is "&h", "&o" or "&b" digits, or a number without an exponent
+// (its integer part); otherwise the Double it reads as, for the caller to
+// convert.
 struct WholeReading {
   bool digits;
   uint64_t bits;
@@ -117,19 +88,9 @@ WholeReading ReadWhole(const string& source) {
   string text = AsUTF8(source);
   const char* p = text.CString();
   if (text.Length() >= 2 && p[0] == '&') return {true, uint64_t(PrefixedWhole(text)), 0};
-  char* end = nullptr;
-  double value = ReadValueNumber(text, &end);
-  // When what the reader took is blanks, a sign and digits, its digits are read
-  // again whole: 64 bits where the Double has 53.
-  const char* q = p;
-  while (q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\f' || *q == '\v')) ++q;
-  bool negative = q < end && *q == '-';
-  if (q < end && (*q == '+' || *q == '-')) ++q;
-  const char* digits = q;
-  uint64_t whole = 0;
-  for (; q < end && IsAsciiDigit(*q); ++q) whole = whole * 10 + uint64_t(*q - '0');
-  if (q != end || q == digits) return {false, 0, value};
-  return {true, negative ? 0 - whole : whole, 0};
+  NumberReading reading = ReadDecimalNumber(p, text.Length());
+  if (reading.integral) return {true, reading.whole, 0};
+  return {false, 0, reading.value};
 }
 
 string LocaleDecimalPoint() {
@@ -161,18 +122,14 @@ int PointDecimalPrintG(char* buffer, size_t size, int precision, double value) {
   return n;
 }
 
-double ValCore(const string& source, bool* invalid) { return ValueOfText(source, invalid, LocaleStrtod); }
-
-double PointDecimalVal(const string& source, bool* invalid) {
-  return ValueOfText(source, invalid, PointDecimalStrtod);
-}
+double ValCore(const string& source, bool* invalid) { return ValueOfText(source, invalid); }
 
 double ValueTextNumber(const string& source) {
   if (source.IsEmpty()) return 0;
   string text = AsUTF8(source);
   const char* p = text.CString();
   if (text.Length() >= 2 && p[0] == '&') return PrefixedValue(text, nullptr);
-  return ReadValueNumber(text, nullptr);
+  return ReadDecimalNumber(p, text.Length()).value;
 }
 
 int64_t ValueTextWhole(const string& source) {
@@ -233,7 +190,30 @@ string DecimalText(int64_t value) {
   return string("-") + UnsignedDecimalText(0 - uint64_t(value));
 }
 
-string CurrencyText(Currency value) { return NumberToString(RuntimeCvtCurrencyToReal64(value), 1, 15); }
+string CurrencyText(Currency value) {
+  const uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+  string text = UnsignedDecimalText(magnitude / 10000);
+  if (value < 0) text = string("-") + text;
+  uint32_t fraction = uint32_t(magnitude % 10000);
+  if (fraction == 0) return text;
+  char decimals[6] = {'.', char('0' + fraction / 1000), char('0' + fraction / 100 % 10), char('0' + fraction / 10 % 10),
+                      char('0' + fraction % 10), 0};
+  uint32_t length = 5;
+  while (decimals[length - 1] == '0') --length;
+  return text + string(decimals, length, kEncodingASCII);
+}
+
+Currency CurrencyFromText(const string& source) {
+  if (source.IsEmpty()) return 0;
+  string text = AsUTF8(source);
+  const char* p = text.CString();
+  if (text.Length() < 2 || p[0] != '&') {
+    NumberReading reading = ReadDecimalNumber(p, text.Length());
+    if (reading.currencyExact) return reading.currency;
+  }
+  const double amount = ValueTextNumber(text);
+  return std::isnan(amount) ? 0 : RuntimeCvtReal64ToCurrency(amount);
+}
 
 extern "C" {
 
@@ -274,9 +254,7 @@ double runCDbl(stringStorage* text) {
   string plain = AsUTF8(string(text));
   if (!thousands.IsEmpty()) plain = ReplaceAllCore(plain, thousands, string());
   if (!decimal.IsEmpty()) plain = ReplaceAllCore(plain, decimal, string("."));
-  // The text now has "." for its decimal point, which the numeric locale's
-  // reader would not take where the locale's point is a comma.
-  return ValueOfText(plain, nullptr, PointDecimalStrtod);
+  return ValueOfText(plain, nullptr);
 }
 
 int64_t runCLong(stringStorage* text) { return CLongCore(string(text)); }

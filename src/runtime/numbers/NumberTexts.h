@@ -9,12 +9,11 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 
-// Val: "&h", "&o" and "&b" integers, otherwise strtod in the process's numeric
-// locale. invalid (when given) is set when the text is not a well-formed number.
+// Val: "&h", "&o" and "&b" integers, otherwise the language's number grammar
+// (NumberReader.h) with "." as the decimal point in every locale, so that Val
+// reads back what Str wrote, and the number texts that stored formats and SQL
+// hold. invalid (when given) is set when the text is not a well-formed number.
 double ValCore(const string& text, bool* invalid);
-// Val of a text whose decimal point is "." whatever the numeric locale: the
-// number texts that stored formats and SQL hold.
-double PointDecimalVal(const string& text, bool* invalid);
 // strtod and printf's "%.*g" with "." as the decimal point whatever the locale.
 double PointDecimalStrtod(const char* text);
 // The same, with where the number ends (as strtod's end).
@@ -23,10 +22,8 @@ int PointDecimalPrintG(char* buffer, size_t size, int precision, double value);
 // Whether the text follows the validity grammar of numbers (blanks, sign, digits
 // with "," anywhere, fraction, exponent marked "e" or "d").
 bool IsWellFormedNumber(const char* text, int32_t length);
-// The run time's values read from text (variant conversions). A text in the
-// form the values write (an optional sign, digits with at most one ".", an
-// optional exponent) reads with "." in every locale, so a value's text reads
-// back as the value; any other text reads as Val reads it in the locale.
+// The run time's values read from text (variant conversions), as Val reads
+// it; a value's text reads back as the value in every locale.
 double ValueTextNumber(const string& text);
 // The same reading as a whole number: a text of digits keeps all 64 bits
 // (wrapping past them), "&h", "&o" and "&b" digits too; any other number is
@@ -40,8 +37,14 @@ int64_t CLongCore(const string& text);
 // Decimal digits, "-" for negatives, marked ASCII.
 string DecimalText(int64_t value);
 string UnsignedDecimalText(uint64_t value);
-// A currency amount in fixed notation with 15 significant digits.
+// A currency amount's exact decimal: digits, "-" for negatives, and its
+// decimals without trailing zeros ("1.2345", "-5", "922337203685477.5807").
 string CurrencyText(Currency value);
+// A Currency from a text: the number's decimals read in integer arithmetic
+// (the fifth and later rounded half away from zero), so that a Currency's text
+// reads back as it; a text with an exponent, a prefix or out of range through
+// its Double.
+Currency CurrencyFromText(const string& text);
 
 extern "C" {
 stringStorage* StringStrDouble(double value);

@@ -17,6 +17,7 @@ uint64_t ValueTextUnsigned(const string& text);
 string DecimalText(int64_t value);
 string UnsignedDecimalText(uint64_t value);
 string CurrencyText(Currency value);
+Currency CurrencyFromText(const string& text);
 
 namespace value_rules {
 
@@ -62,9 +63,12 @@ double RealValue(RuntimeObject* o) {
   else return double(Value<C>(o));
 }
 
+// A text gives what its Double gives: a number out of the Integer range is
+// not narrowed to its low 32 bits, which would pass for another number.
 template <typename C>
 int32_t ToInt32(RuntimeObject* o) {
   if constexpr (kIsFloat<C>) return RuntimeCvtReal64ToSInt32(double(Value<C>(o)));
+  else if constexpr (kIsString<C>) return RuntimeCvtReal64ToSInt32(TextValue(o));
   else return int32_t(uint32_t(uint64_t(WholeValue<C>(o))));
 }
 template <typename C>
@@ -122,7 +126,7 @@ template <typename C>
 Currency ToCurrency(RuntimeObject* o) {
   if constexpr (kIsCurrency<C>) return Value<C>(o);
   else if constexpr (kIsFloat<C>) return RuntimeCvtReal64ToCurrency(double(Value<C>(o)));
-  else if constexpr (kIsString<C>) return RuntimeCvtReal64ToCurrency(TextValue(o));
+  else if constexpr (kIsString<C>) return CurrencyFromText(Text(o));
   else if constexpr (std::is_same<C, UInt64Class>::value) return RuntimeCvtUInt64ToCurrency(Value<C>(o));
   else return RuntimeCvtSInt64ToCurrency(int64_t(Value<C>(o)));
 }

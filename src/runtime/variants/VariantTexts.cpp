@@ -22,10 +22,12 @@ string VariantFloatText(double value) {
   return mantissa + string(p + e, uint32_t(n - e), kEncodingASCII);
 }
 
+// "&h" and at least six digits, also with the high byte set: the form the
+// colour reader takes back.
 string VariantColorText(uint32_t color) {
   string digits = HexToString(int32_t(color));
-  int32_t keep = 8 - digits.Length();
-  return string("&h000000", uint32_t(keep > 0 ? keep : 0), kEncodingASCII) + digits;
+  int32_t zeros = 6 - digits.Length();
+  return string("&h000000", uint32_t(2 + (zeros > 0 ? zeros : 0)), kEncodingASCII) + digits;
 }
 
 uint32_t VariantColorFromText(const string& text) {

@@ -74,12 +74,13 @@ stringStorage* Handout(string text, RuntimeObject* encoding) {
 
 // The native socket's pending events before a fresh start, then the fresh
 // start: what a handler wrote before it (a "Goodbye" from DataAvailable) is
-// sent first, even to a peer that has sent its end. Not from the socket's own Error delivery, nor once its
-// connection has ended: a poll would meet the same end of the connection and
-// deliver its error again, without end.
+// sent first, whole, even to a peer that has sent its end. Not from the
+// socket's own Error delivery, nor once its connection has ended: a poll
+// would meet the same end of the connection and deliver its error again,
+// without end.
 void PollPendingAndReset(TCPSocketPosix* native) {
-  const bool ended = native->mOwedError.Hearing() || native->mOwedError.Owed() || (native->mEvents & kSocketEventError);
-  if (native->mEvents != 0 && !ended) native->PollBeforeRestart();
+  if (native->mEvents != 0 && !native->ConnectionEnded()) native->PollBeforeRestart();
+  native->LeaveUnsentToDrain();
   native->Close(false);
   native->Reset(true);
 }

@@ -33,6 +33,9 @@ struct SerialDeviceState {
   // The receive buffer could not grow: the bytes wait with the device, which
   // the polls read again, and its readiness does not wake the loop meanwhile.
   uint8_t readStalled;
+  // The query of the bytes waiting failed: the device went away under the
+  // open port (an adapter pulled out). Told once, until the query works again.
+  uint8_t lost;
 };
 
 struct SerialObject {

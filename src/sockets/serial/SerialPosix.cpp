@@ -209,7 +209,16 @@ uint32_t SerialReadWaiting(RuntimeObject* object, MemoryManager* into) {
   if (!IsOpen(s) || !into) return 0;
   const SerialFunctionTable& f = gSerialFunctions;
   int waiting = 0;
-  if (f.ioctl(s->descriptor, FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
+  if (f.ioctl(s->descriptor, FIONREAD, &waiting) != 0) {
+    // Told as the device's loss; the handler may close the port.
+    if (!s->device->lost) {
+      s->device->lost = 1;
+      ReportSerialError(object, GetErrno());
+    }
+    return 0;
+  }
+  s->device->lost = 0;
+  if (waiting <= 0) return 0;
   // Bytes are read straight into room the buffer has made for them, so a
   // buffer that cannot grow leaves the rest with the device for a later poll.
   uint32_t total = 0;

@@ -15,6 +15,7 @@
 
 #include "sockets/core/NetworkUtilities.h"
 #include "sockets/core/SocketLayer.h"
+#include "sockets/tcp/ConnectionDrain.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ void TCPSocketPosix::RemoveBoundFile() {
 
 void TCPSocketPosix::CloseBeforeReuse() {
   if (mDescriptor < 0 && !mListed) return;
+  LeaveUnsentToDrain();
   string path = mPath;
   Close(false);
   mPath = path;
@@ -370,13 +372,26 @@ void TCPSocketPosix::Poll() {
   if (owner) RuntimeUnlockObject(owner);
 }
 
-// What the program wrote before it connects or listens again goes out first,
-// and then the poll: the poll reads first, and may meet the end of the
-// connection (a client that sent its end with its request), which closes it
-// with the reply unsent.
+// The pending events before the program connects or listens again, without
+// reading: a read may meet the end of the connection (a client that sent its
+// end with its request), which would close it with the reply unsent. What the
+// program wrote goes out first; what the descriptor does not take at once is
+// left to a drain by the start.
 void TCPSocketPosix::PollBeforeRestart() {
   if (mDescriptor >= 0 && mConnected && !(mEvents & kSocketEventError) && HasDataToSend()) SendFromBuffer();
+  const uint8_t paused = mReadPaused;
+  mReadPaused = 1;
   Poll();
+  mReadPaused = paused;
+}
+
+void TCPSocketPosix::LeaveUnsentToDrain() {
+  if (mDescriptor < 0 || !mConnected || mPassive || ConnectionEnded() || !HasDataToSend()) return;
+  SendQueue* fresh = new SendQueue;
+  ConnectionDrain::Start(mDescriptor, mSendBytes);
+  mSendBytes = fresh;
+  mDescriptor = -1;
+  mWantWrite = 0;
 }
 
 void TCPSocketPosix::PollDescriptor() {

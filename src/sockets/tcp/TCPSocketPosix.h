@@ -23,6 +23,15 @@ class TCPSocketPosix final : public TCPSocket {
   void Poll() override;
   // The poll before a fresh start; see the .cpp.
   void PollBeforeRestart();
+  // The connection ended (its error is told, owed or being heard): nothing
+  // more goes out on it.
+  bool ConnectionEnded() const {
+    return mOwedError.Hearing() || mOwedError.Owed() || (mEvents & kSocketEventError);
+  }
+  // Before a fresh start: a live connection with bytes still queued goes on
+  // sending them on its own (ConnectionDrain), and this socket gets an empty
+  // queue and no descriptor.
+  void LeaveUnsentToDrain();
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;
   bool HasDeliverableEvents() override;

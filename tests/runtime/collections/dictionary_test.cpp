@@ -234,6 +234,50 @@ TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
   EXPECT_FALSE(dictionaryHasKey(d, other)) << "objects are keys by identity";
 }
 
+// Numbers of every pair of kinds are one key exactly when "=" calls them
+// equal: Integer -5 and Long -5, UInt32 4294967295 and Long 4294967295, a
+// whole number and the equal Double, Single or Currency, 1.5 of every kind
+// that holds it; each is found from every equal key, and holding them all
+// leaves one key per value.
+TEST_F(DictionaryTest, EqualNumbersOfEveryKindAreOneKey) {
+  std::vector<std::pair<std::string, Owned>> keys;
+  auto add = [&](const std::string& name, RuntimeObject* key) { keys.emplace_back(name, Owned(key)); };
+  for (int64_t x : {int64_t(-5), int64_t(0), int64_t(7), int64_t(4294967295), int64_t(-2147483648)}) {
+    const std::string n = std::to_string(x);
+    if (x >= INT32_MIN && x <= INT32_MAX) add("Integer " + n, Int32ToVariant(int32_t(x)));
+    if (x >= 0 && x <= UINT32_MAX) add("UInt32 " + n, UInt32ToVariant(uint32_t(x)));
+    add("Long " + n, Int64ToVariant(x));
+    if (x >= 0) add("UInt64 " + n, UInt64ToVariant(uint64_t(x)));
+    if (x > -16777216 && x < 16777216) add("Single " + n, SingleToVariant(float(x)));
+    add("Double " + n, DoubleToVariant(double(x)));
+    add("Currency " + n, CurrencyToVariant(x * 10000));
+  }
+  add("UInt64 2^63", UInt64ToVariant(uint64_t(1) << 63));
+  add("Double 2^63", DoubleToVariant(9223372036854775808.0));
+  add("Long -2^63", Int64ToVariant(INT64_MIN));
+  add("Double -2^63", DoubleToVariant(-9223372036854775808.0));
+  for (double x : {1.5, -0.25}) {
+    add("Single " + std::to_string(x), SingleToVariant(float(x)));
+    add("Double " + std::to_string(x), DoubleToVariant(x));
+    add("Currency " + std::to_string(x), CurrencyToVariant(Currency(x * 10000)));
+  }
+  for (const auto& a : keys) {
+    Owned one(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+    dictionaryValueSetter(one, a.second, Owned(Int32ToVariant(1)));
+    for (const auto& b : keys) {
+      // "=" takes 2^63 to Currency, past its range, where it wraps to 0.
+      const bool pastCurrency = (a.first.find("2^63") != std::string::npos && b.first.rfind("Currency", 0) == 0) ||
+                                (b.first.find("2^63") != std::string::npos && a.first.rfind("Currency", 0) == 0);
+      if (pastCurrency) continue;
+      EXPECT_EQ(dictionaryHasKey(one, b.second) != 0, VariantEqual(a.second, b.second) != 0)
+          << a.first << " holds, " << b.first << " looked for";
+    }
+  }
+  Owned all(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+  for (const auto& k : keys) dictionaryValueSetter(all, k.second, Owned(Int32ToVariant(1)));
+  EXPECT_EQ(dictionaryCount(all), 9) << "-5, 0, 7, 2^32-1, -2^31, 2^63, -2^63, 1.5 and -0.25";
+}
+
 // Keys that "=" calls equal are one key, whatever their encodings: among the
 // forms of a few words in either case (each encoding that can write the word,
 // the bytes of each under the unknown encoding, ASCII text labelled ASCII),

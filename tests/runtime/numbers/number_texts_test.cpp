@@ -54,8 +54,26 @@ TEST(StrOfFloats, DefaultTextWithSevenDigits) {
   };
   for (const Case& c : cases) EXPECT_EQ(TakeText(StringStrDouble(c.x)), c.text) << c.x;
   EXPECT_EQ(TakeText(StringStrSingle(0.5f)), "0.5");
-  EXPECT_EQ(TakeText(StringStrCurrency(12345)), "1.2345");
-  EXPECT_EQ(TakeText(StringStrCurrency(-50000)), "-5");
+}
+
+// A Currency's text is its exact decimal, whatever its number of digits.
+TEST(StrOfCurrency, ExactDecimalsWithoutTrailingZeros) {
+  struct Case {
+    Currency value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12345, "1.2345"},
+      {-50000, "-5"},
+      {0, "0"},
+      {5000, "0.5"},
+      {-1, "-0.0001"},
+      {1234567890123456, "123456789012.3456"},
+      {1000000000000000001, "100000000000000.0001"},
+      {INT64_MAX, "922337203685477.5807"},
+      {INT64_MIN, "-922337203685477.5808"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TakeText(StringStrCurrency(c.value)), c.text) << c.value;
 }
 
 TEST(Val, ValuesOfTexts) {
@@ -180,14 +198,18 @@ TEST_P(CommaDecimalLocale, CDblReadsWhatCStrWrites) {
   EXPECT_EQ(CDbl(std::string("-0") + lc->mon_decimal_point + "25"), -0.25);
 }
 
-// The readers and writers of stored number texts keep "." while Val follows the locale.
-TEST_P(CommaDecimalLocale, PointDecimalTextsIgnoreTheLocale) {
-  const string text("2.75e1", 6, kEncodingASCII);
-  EXPECT_EQ(ValCore(text, nullptr), 2);
+// Val reads the texts Str writes, and those stored formats and SQL hold, with
+// "." in every locale; only CDbl reads the locale's forms people type.
+TEST_P(CommaDecimalLocale, ValReadsWhatStrWritesInEveryLocale) {
   bool invalid = true;
-  EXPECT_EQ(PointDecimalVal(text, &invalid), 27.5);
+  EXPECT_EQ(ValCore(string("2.75e1", 6, kEncodingASCII), &invalid), 27.5);
   EXPECT_FALSE(invalid);
-  EXPECT_EQ(PointDecimalVal(string("&hFF", 4, kEncodingASCII), nullptr), 255);
+  EXPECT_EQ(ValCore(string("&hFF", 4, kEncodingASCII), nullptr), 255);
+  for (double x : {1.5, -2.25, 0.001, 1234567.0, 2.5e-7, 123456.7, 1e20}) {
+    const std::string text = TakeText(StringStrDouble(x));
+    EXPECT_EQ(WithText(text.c_str(), StringVal), PointDecimalStrtod(text.c_str())) << text;
+  }
+  EXPECT_EQ(WithText("1.5", StringVal), 1.5);
   EXPECT_EQ(PointDecimalStrtod("-0.125"), -0.125);
   char buffer[32];
   PointDecimalPrintG(buffer, sizeof buffer, 17, 0.1);

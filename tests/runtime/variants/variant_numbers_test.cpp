@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/numbers/NumberTexts.h"
 #include "variant_test_support.h"
 
 namespace variant_numbers {
@@ -55,11 +56,13 @@ std::vector<KindValue> KindValues() {
   for (double x : {1.5, -2.25, 0.1, 1e300, -4.9e-324, 123456789.125, 1e21, 1.0 / 3})
     values.push_back({"Double", [x] { return DoubleToVariant(x); },
                       [](RuntimeObject* v) { return BitsOf(VariantToDouble(v)); }, BitsOf(x)});
-  // Currency texts keep 15 significant digits: these values need no more.
-  for (Currency x : {Currency(15000), Currency(-1), Currency(-5000), Currency(123456789012345), Currency(10000)})
+  // Currency texts are exact: 16 to 19 digits and both limits come back.
+  for (Currency x : {Currency(15000), Currency(-1), Currency(-5000), Currency(123456789012345), Currency(10000),
+                     Currency(1234567890123456), Currency(-9999999999999999), Currency(1000000000000000001),
+                     std::numeric_limits<Currency>::max(), std::numeric_limits<Currency>::min()})
     values.push_back({"Currency", [x] { return CurrencyToVariant(x); },
                       [](RuntimeObject* v) { return BitsOf(VariantToCurrency(v)); }, BitsOf(x)});
-  for (uint32_t x : {0u, 0x00FF80u, 0xFFFFFFu})
+  for (uint32_t x : {0u, 0x00FF80u, 0xFFFFFFu, 0x1234567u, 0xFF000000u, 0xFFFFFFFFu})
     values.push_back({"Color", [x] { return ColorToVariant(x); }, [](RuntimeObject* v) { return BitsOf(VariantToColor(v)); },
                       BitsOf(x)});
   return values;
@@ -84,9 +87,9 @@ TEST_P(EveryLocale, EveryNumericKindReadsBackItsOwnText) {
   }
 }
 
-// A text in the form the values write reads the same in every locale; any other
-// text reads as the locale reads it.
-TEST_P(EveryLocale, WrittenFormAlwaysAndOtherTextsByTheLocale) {
+// A text reads the same in every locale, with "." as its decimal point; the
+// locale's own point ends the number as any other character does.
+TEST_P(EveryLocale, TextsReadWithThePointInEveryLocale) {
   const std::string point = localeconv()->decimal_point;
   struct Case {
     std::string text;
@@ -94,8 +97,8 @@ TEST_P(EveryLocale, WrittenFormAlwaysAndOtherTextsByTheLocale) {
   };
   const Case cases[] = {
       {"1.5", 1.5}, {"-2.25e2", -225}, {"+0.5E-1", 0.05}, {"1.500", 1.5}, {"7", 7},
-      {"1" + point + "5", 1.5},                      // the locale's own point
-      {" 2" + point + "75", 2.75},                   // blanks first: the locale's reading
+      {" 2.75", 2.75},
+      {"1" + point + "5", point == "." ? 1.5 : 1},   // the locale's own point
   };
   for (const Case& c : cases) {
     Owned v = BoxText(c.text.c_str());
@@ -104,6 +107,94 @@ TEST_P(EveryLocale, WrittenFormAlwaysAndOtherTextsByTheLocale) {
     EXPECT_EQ(VariantToCurrency(v), RuntimeCvtReal64ToCurrency(c.number)) << c.text;
     EXPECT_EQ(VariantToInt64(v), int64_t(c.number)) << c.text;
     EXPECT_EQ(VariantToInt32(v), int32_t(c.number)) << c.text;
+  }
+}
+
+// Texts read by the language's number grammar alone, as every kind, by Val and
+// by CDbl: words that begin like "inf" or "nan" and hexadecimal forms hold no
+// number (0); integers out of the Integer range give Integer what their Double
+// gives, while Int64 and UInt64 keep every digit.
+TEST_P(EveryLocale, EveryKindReadsTextsByTheNumberGrammarAlone) {
+  const int32_t indefinite = RuntimeCvtReal64ToSInt32(1e300);
+  struct Case {
+    const char* text;
+    double number;
+    int32_t integer;
+    int64_t whole;
+  };
+  const Case cases[] = {
+      {"information", 0, 0, 0},
+      {"Info", 0, 0, 0},
+      {"Nancy", 0, 0, 0},
+      {"nano", 0, 0, 0},
+      {"-infinite", 0, 0, 0},
+      {"0x1A", 0, 0, 0},
+      {"0x1F", 0, 0, 0},
+      {"0x1p3", 0, 0, 0},
+      {" +nan1", 0, 0, 0},
+      {"5000000000", 5e9, indefinite, 5000000000},
+      {"4294967301", 4294967301.0, indefinite, 4294967301},
+      {"1e10", 1e10, indefinite, 10000000000},
+      {"-2147483649", -2147483649.0, indefinite, -2147483649},
+      {"2147483647", 2147483647, 2147483647, 2147483647},
+      {"9007199254740993.0", 9007199254740992.0, indefinite, 9007199254740993},
+      {"-9223372036854775807.9", -9223372036854775807.0, indefinite, -9223372036854775807},
+      {"12abc", 12, 12, 12},
+      {"-7.9x", -7.9, -7, -7},
+      {"1e", 1, 1, 1},
+      {"2e+", 2, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Owned v = BoxText(c.text);
+    EXPECT_EQ(VariantToDouble(v), c.number);
+    EXPECT_EQ(VariantToInt32(v), c.integer);
+    EXPECT_EQ(VariantToInt64(v), c.whole);
+    EXPECT_EQ(VariantToUInt64(v), uint64_t(c.whole));
+    stringStorage* record = stringStorage::FromBytes(c.text, uint32_t(std::strlen(c.text)), kEncodingUTF8);
+    EXPECT_EQ(StringVal(record), c.number);
+    // CDbl reads the locale's separators first: only texts without any are the same everywhere.
+    if (!std::strpbrk(c.text, ".,")) EXPECT_EQ(runCDbl(record), c.number);
+    stringStorage::RemoveReference(record);
+  }
+  // The values the run time writes for infinities and NaN read back as them.
+  for (const char* text : {"inf", "-INF", "+Inf", " inf"}) {
+    Owned v = BoxText(text);
+    EXPECT_TRUE(std::isinf(VariantToDouble(v))) << text;
+  }
+  Owned nan = BoxText("NaN");
+  EXPECT_TRUE(std::isnan(VariantToDouble(nan)));
+}
+
+// Amounts read as Currency by their decimals, not through a Double: 16 to 19
+// digits keep every one, a fifth decimal rounds half away from zero, and the
+// limits are reached exactly.
+TEST_P(EveryLocale, CurrencyTextsReadByTheirDecimals) {
+  struct Case {
+    const char* text;
+    Currency amount;
+  };
+  const Case cases[] = {
+      {"123456789012.3456", 1234567890123456},
+      {"-123456789012.3456", -1234567890123456},
+      {"999999999999.9999", 9999999999999999},
+      {"100000000000000.0001", 1000000000000000001},
+      {"922337203685477.5807", std::numeric_limits<Currency>::max()},
+      {"-922337203685477.5808", std::numeric_limits<Currency>::min()},
+      {"0.00005", 1},
+      {"-0.00005", -1},
+      {"0.00004999", 0},
+      {"1.23456", 12346},
+      {" +7.5abc", 75000},
+      {"12", 120000},
+      {"1e3", 10000000},
+      {"&h10", 160000},
+      {"information", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    Owned v = BoxText(c.text);
+    EXPECT_EQ(VariantToCurrency(v), c.amount) << c.text;
   }
 }
 
@@ -283,7 +374,9 @@ TEST(TextIntegers, EveryIntegerReadingAgrees) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(VariantToInt64(v), c.whole);
     EXPECT_EQ(VariantToUInt64(v), uint64_t(c.whole));
-    EXPECT_EQ(VariantToInt32(v), int32_t(uint32_t(uint64_t(c.whole))));
+    // Integer gives what the Double of the text gives, never the low 32 bits
+    // of a number out of its range.
+    EXPECT_EQ(VariantToInt32(v), RuntimeCvtReal64ToSInt32(VariantToDouble(v)));
     EXPECT_EQ(VariantToUInt32(v), uint32_t(uint64_t(c.whole)));
     EXPECT_EQ(VariantToColor(v), uint32_t(uint64_t(c.whole)));
   }

@@ -86,8 +86,8 @@ TEST(Conversions, ValueClassEdges) {
 
   EXPECT_EQ(TextOf(Owned(ColorToVariant(0x0000FF))), "&h0000FF");
   EXPECT_EQ(TextOf(Owned(ColorToVariant(0xFFFFFF))), "&hFFFFFF");
-  EXPECT_EQ(TextOf(Owned(ColorToVariant(0x1234567))), "&1234567");
-  EXPECT_EQ(TextOf(Owned(ColorToVariant(0x12345678))), "12345678");
+  EXPECT_EQ(TextOf(Owned(ColorToVariant(0x1234567))), "&h1234567");
+  EXPECT_EQ(TextOf(Owned(ColorToVariant(0xFF000000))), "&hFF000000");
   EXPECT_EQ(VariantToColor(BoxText("&cFF0000")), 0xFF0000u);
   EXPECT_EQ(VariantToColor(BoxText("&h00FF00")), 0x00FF00u);
   EXPECT_EQ(VariantToColor(BoxText("123")), 123u);
