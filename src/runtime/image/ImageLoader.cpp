@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct SymbolEntry {
 
 ImageParts gImage;
 std::vector<SymbolEntry>* gSymbolCache = nullptr;
+uint64_t gSymbolComparisons = 0;
 
 [[noreturn]] void StopOnMalformedImage(const std::string& fault) {
   fprintf(stderr, "Malformed application image: %s\n", fault.c_str());
@@ -39,6 +41,10 @@ const std::vector<SymbolEntry>& SymbolCache() {
       const char* text = reinterpret_cast<const char*>(gImage.symbols + namesStart + name);
       gSymbolCache->push_back({offset, string(text)});
     }
+    // In order of address once, so that a lookup searches instead of walking every
+    // symbol. Stable: of entries at one address the last in table order stays last.
+    std::stable_sort(gSymbolCache->begin(), gSymbolCache->end(),
+                     [](const SymbolEntry& a, const SymbolEntry& b) { return a.offset < b.offset; });
   }
   return *gSymbolCache;
 }
@@ -66,15 +72,21 @@ bool LookupCodeSymbol(uintptr_t address, string* name, int32_t* offset) {
   // may exceed the range of a signed integer only in a damaged image.
   uint32_t d = uint32_t(address - code);
   *offset = int32_t(gImage.codeSize);
-  // The last entry in table order that starts below the address wins.
-  for (const SymbolEntry& s : symbols) {
-    if (s.offset < d) {
-      *name = s.name;
-      *offset = int32_t(d - s.offset);
-    }
+  // The entry that starts nearest below the address; of several at that address,
+  // the last in table order.
+  auto after = std::lower_bound(symbols.begin(), symbols.end(), d, [](const SymbolEntry& s, uint32_t at) {
+    ++gSymbolComparisons;
+    return s.offset < at;
+  });
+  if (after != symbols.begin()) {
+    const SymbolEntry& s = *(after - 1);
+    *name = s.name;
+    *offset = int32_t(d - s.offset);
   }
   return true;
 }
+
+uint64_t CodeSymbolComparisons() { return gSymbolComparisons; }
 
 void LoadApplicationImage(const char* path) {
   ImageParts parts;
