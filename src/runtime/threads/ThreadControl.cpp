@@ -76,7 +76,10 @@ __attribute__((noinline)) void* ThreadMain(void* argument) {
   record->mStateFlags = kThreadEnded;
   if (!HasOtherRuntimeThreads()) StopThreadBackgroundTask();
 
-  HandBatonTo(PickNextThreadOrKeep(&s.main));
+  {
+    SchedulerSection section;
+    HandBatonTo(PickNextThreadOrKeep(&s.main));
+  }
   pthread_mutex_unlock(&s.baton);
   return nullptr;
 }

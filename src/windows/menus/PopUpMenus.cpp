@@ -5,6 +5,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/loop/WaitUntil.h"
 #include "windows/menus/MenuDispatch.h"
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/XMenuGTK.h"
@@ -81,7 +82,7 @@ void RunMenuUntilHidden(GtkWidget* menu, const GdkPoint* at, guint button, guint
   g_object_ref(menu);
   gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, at ? PopUpPosition : nullptr,
                  const_cast<GdkPoint*>(at), button, time);
-  while (GTK_WIDGET_VISIBLE(menu)) gtk_main_iteration_do(TRUE);
+  WaitUntil([menu] { return !GTK_WIDGET_VISIBLE(menu); }, MainThreadTurn::kGtkIteration);
   g_object_unref(menu);
 }
 

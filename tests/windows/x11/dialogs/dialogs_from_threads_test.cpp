@@ -1,0 +1,249 @@
+// The blocking dialogs and modal windows called from a language thread other
+// than the main one: the thread waits by yielding while the main thread's loop
+// shows the dialog and takes its answer, whether the thread was started inside
+// an event handler (a timer's Action, here a GLib timeout) or while its
+// starter waits with DoEvents there; and Kill of a thread waiting in one
+// returns with the thread ended and the dialog gone. The answers are given
+// from the main loop itself, as events would be.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "runtime/app/ApplicationObject.h"
+#include "runtime/app/WindowHooks.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/messagedialog/MessageDialog.h"
+#include "support/LanguageThreads.h"
+#include "support/RaiseCapture.h"
+#include "windows/GtkDefaults.h"
+#include "windows/dialogs/FolderItemDialog.h"
+#include "windows/dialogs/MessageDialogImp.h"
+#include "windows/dialogs/SelectColor.h"
+#include "windows/views/RuntimeViewWindow.h"
+#include "windows/views/WindowClass.h"
+#include "windows/window/WindowList.h"
+#include "windows/window/WindowServices.h"
+
+extern "C" void RuntimeMsgBox(stringStorage* text);
+extern "C" int32_t VB_RuntimeMsgBox(stringStorage* text, int32_t buttons, stringStorage* title);
+extern "C" void RuntimeShowModal(RuntimeObject* window);
+extern "C" void RuntimeHideWindow(RuntimeObject* window);
+
+namespace {
+
+using language_threads::NewThread;
+
+// A hang fails the run instead of holding it until the test's time is up.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what) : mWhat(std::move(what)), mThread([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mDone = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mDone; })) return;
+    fprintf(stderr, "hung: %s\n", mWhat.c_str());
+    fflush(stderr);
+    _exit(1);
+  }
+  std::string mWhat;
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mDone = false;
+  std::thread mThread;
+};
+
+RuntimeObject* gModalWindow = nullptr;
+
+struct DialogKind {
+  const char* name;
+  std::function<void()> show;
+};
+
+const DialogKind kKinds[] = {
+    {"MsgBox", [] { RuntimeMsgBox(string("From a thread").Storage()); }},
+    {"MsgBoxWithButtons",
+     [] { VB_RuntimeMsgBox(string("From a thread").Storage(), 0x24, string("Question").Storage()); }},
+    {"SelectColor",
+     [] {
+       uint32_t colour = 0;
+       selectColor(&colour, string("Colour").Storage());
+     }},
+    {"OpenFileDialog", [] { RuntimeUnlockObject(RuntimeGetOpenFolderItem(nullptr)); }},
+    {"ShowModalWindow", [] { RuntimeShowModal(gModalWindow); }},
+};
+
+const DialogKind* gKind = nullptr;
+std::atomic<bool> gShowReturned{false};
+int32_t gSleepFirst = 0;
+
+void ShowFromThread(RuntimeObject* self) {
+  if (gSleepFirst) ThreadSleep(self, gSleepFirst, 0);
+  gKind->show();
+  gShowReturned = true;
+}
+
+// Whether a dialog, or the modal window, is on the screen.
+bool AnythingShown() {
+  bool shown = false;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next)
+    if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) shown = true;
+  g_list_free(toplevels);
+  return shown;
+}
+
+// Whether a dialog is on the screen (the modal window is the application's and
+// stays when its wait ends).
+bool DialogShown() {
+  RuntimeViewWindow* modal = AsWindowObject(gModalWindow)->imp;
+  GtkWidget* kept = modal ? GTK_WIDGET(modal->GetGtkWindow()) : nullptr;
+  bool shown = false;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next)
+    if (l->data != kept && gtk_widget_get_mapped(GTK_WIDGET(l->data))) shown = true;
+  g_list_free(toplevels);
+  return shown;
+}
+
+// What a user's answer does: cancels a GTK dialog, closes the dialog window,
+// hides the modal window.
+gboolean AnswerShown(gpointer) {
+  if (!AnythingShown()) return TRUE;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+  g_list_free(toplevels);
+  for (int32_t i = 0; i < GetWindowChainCount(); ++i)
+    if (auto* d = dynamic_cast<MessageDialog::Imp*>(GetWindowChainEntry(i))) d->CloseRequested();
+  if (AsWindowObject(gModalWindow)->imp && AsWindowObject(gModalWindow)->imp->IsVisible())
+    RuntimeHideWindow(gModalWindow);
+  return TRUE;
+}
+
+bool gStarted = false;
+
+// Whether the thread has run and ended (before it runs it is not running either).
+bool Ended(RuntimeObject* t) { return gStarted && ThreadGetState(t, 0) == 4; }
+
+// Turns the loop until the condition holds (20 s at most).
+template <typename Condition>
+bool TurnUntil(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  guint wake = g_timeout_add(20, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  while (!condition() && std::chrono::steady_clock::now() < end) DoOneEvent(true);
+  g_source_remove(wake);
+  return condition();
+}
+
+enum class Start { kInAction, kDoEventsInAction };
+
+RuntimeObject* gThread = nullptr;
+
+// The Action: starts the thread and, when asked, waits for its end with DoEvents.
+gboolean Action(gpointer start) {
+  threadRun(gThread);
+  gStarted = true;
+  if (*static_cast<Start*>(start) == Start::kDoEventsInAction) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Ended(gThread) && std::chrono::steady_clock::now() < end) RuntimeDoEvents(nullptr, 20);
+  }
+  return FALSE;
+}
+
+class DialogsFromThreads : public testing::TestWithParam<DialogKind> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    InitGtkDefaults();
+    WindowHooks hooks = {};
+    InstallWindowServices(&hooks);
+    SetWindowHooks(hooks);
+    SetMessageDialogRunner(RunMessageDialog);
+    gModalWindow = ObjectDefinition::NewInstance(GetWindowDefinition());
+    gKind = &GetParam();
+    gShowReturned = false;
+    gStarted = false;
+    gSleepFirst = 0;
+    // Large frames under the sanitizers, and GTK's own deep ones.
+    gThread = NewThread(ShowFromThread, 8 << 20);
+  }
+  void TearDown() override {
+    RuntimeUnlockObject(gThread);
+    RuntimeCloseWindow(gModalWindow);
+    RuntimeUnlockObject(gModalWindow);
+    SetMessageDialogRunner(nullptr);
+    while (GetWindowChainCount() > 0) GetWindowChainEntry(0)->Close();
+    SetWindowHooks(WindowHooks{});
+  }
+
+  // Starts the thread from an Action and answers what it shows from the loop.
+  void ShowAndAnswer(Start start) {
+    Watchdog watchdog(std::string(GetParam().name) + (start == Start::kInAction ? " in an Action" : " with DoEvents"));
+    static Start how;
+    how = start;
+    guint answerer = g_timeout_add(30, AnswerShown, nullptr);
+    g_timeout_add(0, Action, &how);
+    EXPECT_TRUE(TurnUntil([] { return Ended(gThread); }));
+    g_source_remove(answerer);
+    EXPECT_TRUE(gShowReturned);
+  }
+};
+
+TEST_P(DialogsFromThreads, AnsweredWhenStartedInAnAction) { ShowAndAnswer(Start::kInAction); }
+
+TEST_P(DialogsFromThreads, AnsweredWhileTheStarterWaitsWithDoEvents) {
+  gSleepFirst = 50;
+  ShowAndAnswer(Start::kDoEventsInAction);
+}
+
+TEST_P(DialogsFromThreads, KillEndsTheWaitAndTheDialog) {
+  Watchdog watchdog(std::string(GetParam().name) + " killed");
+  static Start how = Start::kInAction;
+  g_timeout_add(0, Action, &how);
+  ASSERT_TRUE(TurnUntil(AnythingShown));
+  RaiseCapture raises;
+  ThreadKill(gThread);
+  EXPECT_TRUE(Ended(gThread));
+  EXPECT_EQ(raises.classNames(), std::vector<std::string>{"ThreadEndException"});
+  EXPECT_TRUE(TurnUntil([] { return !DialogShown(); })) << "the dialog stays on the screen";
+}
+
+// Quit, which kills the threads first: in a process of its own, run afresh,
+// as the quit flag is never cleared.
+TEST_P(DialogsFromThreads, QuitEndsTheWaitAndTheDialog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Watchdog watchdog(std::string(GetParam().name) + " at Quit");
+        static Start how = Start::kInAction;
+        g_timeout_add(0, Action, &how);
+        if (!TurnUntil(AnythingShown)) _exit(2);
+        RaiseCapture raises;
+        ApplicationQuit(nullptr, 1);
+        if (!IsQuitting() || !Ended(gThread)) _exit(3);
+        _exit(TurnUntil([] { return !DialogShown(); }) ? 0 : 4);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DialogsFromThreads, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<DialogKind>& info) { return std::string(info.param.name); });
+
+}  // namespace
