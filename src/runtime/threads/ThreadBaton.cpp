@@ -169,6 +169,7 @@ uint32_t MillisecondsUntilAnotherThreadRuns() {
   if (!HasOtherRuntimeThreads() || s.yieldingSuspended) return kNoThreadWake;
   return MillisecondsToNextRun(s.live, &s.main, GetMilliseconds());
 }
+
 RuntimeThreadImp* GetMainThreadImp() { return &ThreadState::Get().main; }
 RuntimeThreadImp* GetLiveThreadListHead() { return ThreadState::Get().live; }
 bool IsMainThreadCurrent() { return ThreadState::Get().current == &ThreadState::Get().main; }
@@ -192,6 +193,7 @@ void OnEventLoopTurn() {}
 void LetLoopWaitersLook() {
   for (RuntimeThreadImp* t = ThreadState::Get().live; t; t = t->mNext) t->mWaitsForLoop = 0;
 }
+
 void SuspendThreadYielding() { ThreadState::Get().yieldingSuspended = true; }
 void ResumeThreadYielding() { ThreadState::Get().yieldingSuspended = false; }
 bool IsThreadYieldingSuspended() { return ThreadState::Get().yieldingSuspended; }

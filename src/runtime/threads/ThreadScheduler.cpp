@@ -66,9 +66,9 @@ uint32_t NextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t
     // A blocked thread cannot run when its sleep ends: waiting for it would spin.
     if (t == skip || t->mBlockCount > 0) continue;
     if (t->mWaitsForLoop && !countLoopWaiters) continue;
-    if (t->mStateFlags == 0) return 0;
-    if (!(t->mStateFlags & kThreadSleeping)) continue;
-    if (ThreadScheduler::IsAwake(t, now)) return 0;
+    // Not blocked and not asleep: it can run now, whatever flags it keeps
+    // until the scheduler picks it (a waiter just handed its lock).
+    if (!(t->mStateFlags & kThreadSleeping) || ThreadScheduler::IsAwake(t, now)) return 0;
     uint32_t left = t->mWakeTime - now;
     if (!any || left < least) least = left;
     any = true;
