@@ -60,11 +60,11 @@ void IterateGtkWaitingAtMost(uint32_t milliseconds) {
 }  // namespace
 
 bool IsQuitting() { return gQuitting; }
+void SetQuitting() { gQuitting = true; }
 
 bool IsMainThreadInTheLoop() { return gLoopTurnDepth > 0; }
 LoopTurnScope::LoopTurnScope() { ++gLoopTurnDepth; }
 LoopTurnScope::~LoopTurnScope() { --gLoopTurnDepth; }
-void SetQuitting() { gQuitting = true; }
 
 int32_t ApplicationExitStatus() { return gExitStatus; }
 void SetExitStatusAfterUnhandledException() { gExitStatus = 1; }
@@ -113,7 +113,15 @@ void DoOneEvent(bool mayBlock) {
   gContextualClickFlag = contextualClick;
 }
 
-extern "C" void ApplicationDoSingleEvent(RuntimeObject*, int32_t mayBlock) { gtk_main_iteration_do(mayBlock != 0); }
+// A language thread other than the main one never iterates GTK (the main thread
+// may be inside GTK's loop, which would keep the thread out for ever): it yields.
+extern "C" void ApplicationDoSingleEvent(RuntimeObject*, int32_t mayBlock) {
+  if (!IsMainThreadCurrent()) {
+    YieldToScheduler();
+    return;
+  }
+  gtk_main_iteration_do(mayBlock != 0);
+}
 
 // A negative time: one turn that does not wait. Otherwise turns for up to that
 // many milliseconds, waiting for events meanwhile, until the time is up or the

@@ -115,6 +115,27 @@ TEST_F(HostWaits, KillEndsTheWaitOfAThread) {
   RuntimeUnlockObject(t);
 }
 
+void DoSingleEvents(RuntimeObject*) {
+  for (int i = 0; i < 3; ++i) ApplicationDoSingleEvent(nullptr, 1);
+  gFlag = true;
+}
+
+gboolean StartThread(gpointer thread) {
+  threadRun(static_cast<RuntimeObject*>(thread));
+  return FALSE;
+}
+
+// _DoSingleEvent on a thread started inside an event (the main thread is
+// inside GTK's loop then) lets the others run instead of waiting for GTK.
+TEST_F(HostWaits, ASingleEventOnAThreadYields) {
+  RuntimeObject* t = NewThread(DoSingleEvents);
+  g_timeout_add(0, StartThread, t);
+  while (!gFlag) DoOneEvent(true);
+  TurnUntilEnded(t);
+  EXPECT_TRUE(Ended(t));
+  RuntimeUnlockObject(t);
+}
+
 // The quit flag ends the waits of every thread, the main one's too. In a child
 // process: the flag is never cleared.
 TEST_F(HostWaits, QuitEndsTheWaitsOfEveryThread) {
