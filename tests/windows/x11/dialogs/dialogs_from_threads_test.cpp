@@ -17,19 +17,14 @@
 #include <thread>
 
 #include "runtime/app/ApplicationObject.h"
-#include "runtime/app/WindowHooks.h"
 #include "runtime/loop/MainLoop.h"
-#include "runtime/messagedialog/MessageDialog.h"
 #include "support/LanguageThreads.h"
 #include "support/RaiseCapture.h"
-#include "windows/GtkDefaults.h"
 #include "windows/dialogs/FolderItemDialog.h"
-#include "windows/dialogs/MessageDialogImp.h"
 #include "windows/dialogs/SelectColor.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
-#include "windows/window/WindowList.h"
-#include "windows/window/WindowServices.h"
+#include "windows/x11/dialogs/dialog_services.h"
 
 extern "C" void RuntimeMsgBox(stringStorage* text);
 extern "C" int32_t VB_RuntimeMsgBox(stringStorage* text, int32_t buttons, stringStorage* title);
@@ -170,12 +165,7 @@ gboolean Action(gpointer start) {
 class DialogsFromThreads : public testing::TestWithParam<DialogKind> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    InitGtkDefaults();
-    WindowHooks hooks = {};
-    InstallWindowServices(&hooks);
-    SetWindowHooks(hooks);
-    SetMessageDialogRunner(RunMessageDialog);
+    ASSERT_TRUE(dialogs::InstallDialogServices());
     gModalWindow = ObjectDefinition::NewInstance(GetWindowDefinition());
     gKind = &GetParam();
     gShowReturned = false;
@@ -188,9 +178,7 @@ class DialogsFromThreads : public testing::TestWithParam<DialogKind> {
     RuntimeUnlockObject(gThread);
     RuntimeCloseWindow(gModalWindow);
     RuntimeUnlockObject(gModalWindow);
-    SetMessageDialogRunner(nullptr);
-    while (GetWindowChainCount() > 0) GetWindowChainEntry(0)->Close();
-    SetWindowHooks(WindowHooks{});
+    dialogs::RemoveDialogServices();
   }
 
   // Starts the thread from an Action and answers what it shows from the loop.
