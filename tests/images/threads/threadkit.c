@@ -42,6 +42,7 @@ void KitJoin(struct Object* thread) {
 
 /* Shared by the Run handlers of threadkit.S. */
 struct Object* gShared;
+stringStorage* gDialogText;
 int gDepth;
 void SleptToTheEnd(void) { printf("  the wait ended normally\n"); }
 void Unwound(void) { printf("  unwound\n"); }

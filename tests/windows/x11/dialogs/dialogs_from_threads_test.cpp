@@ -5,8 +5,11 @@
 // starter waits with DoEvents there; and Kill of a thread waiting in one
 // returns with the thread ended and the dialog gone. The answers are given
 // from the main loop itself, as events would be.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -213,9 +216,25 @@ TEST_P(DialogsFromThreads, KillEndsTheWaitAndTheDialog) {
   EXPECT_TRUE(TurnUntil([] { return !DialogShown(); })) << "the dialog stays on the screen";
 }
 
-// Quit, which kills the threads first: in a process of its own, run afresh,
-// as the quit flag is never cleared.
+// Whether this program can start itself again (not when an emulator runs it).
+bool CanRunItselfAgain() {
+  pid_t child = fork();
+  if (child == 0) {
+    char* const argv[] = {const_cast<char*>("again"), const_cast<char*>("--gtest_list_tests"),
+                          const_cast<char*>("--gtest_filter=-*"), nullptr};
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    execv("/proc/self/exe", argv);
+    _exit(127);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Quit, which kills the threads first: in a process of its own, run afresh
+// (the quit flag is never cleared, and a fork would share the X connection).
 TEST_P(DialogsFromThreads, QuitEndsTheWaitAndTheDialog) {
+  if (!CanRunItselfAgain()) GTEST_SKIP() << "the program cannot start itself again here";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
