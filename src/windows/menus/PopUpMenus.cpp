@@ -82,7 +82,9 @@ void RunMenuUntilHidden(GtkWidget* menu, const GdkPoint* at, guint button, guint
   g_object_ref(menu);
   gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, at ? PopUpPosition : nullptr,
                  const_cast<GdkPoint*>(at), button, time);
-  WaitUntil([menu] { return !GTK_WIDGET_VISIBLE(menu); }, MainThreadTurn::kGtkIteration);
+  // A wait ended by a kill or a quit takes the menu and its grab away.
+  if (WaitUntil([menu] { return !GTK_WIDGET_VISIBLE(menu); }, MainThreadTurn::kGtkIteration) != WaitEnd::kDone)
+    gtk_menu_popdown(GTK_MENU(menu));
   g_object_unref(menu);
 }
 

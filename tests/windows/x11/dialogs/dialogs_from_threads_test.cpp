@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,8 @@
 #include "support/RaiseCapture.h"
 #include "windows/dialogs/FolderItemDialog.h"
 #include "windows/dialogs/SelectColor.h"
+#include "windows/menus/MenuItemClass.h"
+#include "windows/menus/PopUpMenus.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
 #include "windows/x11/dialogs/dialog_services.h"
@@ -84,6 +87,15 @@ const DialogKind kKinds[] = {
      }},
     {"OpenFileDialog", [] { RuntimeUnlockObject(RuntimeGetOpenFolderItem(nullptr)); }},
     {"ShowModalWindow", [] { RuntimeShowModal(gModalWindow); }},
+    {"ContextualMenu",
+     [] {
+       RuntimeObject* root = NewMenuItemWithText(string("Root"));
+       RuntimeObject* item = NewMenuItemWithText(string("Item"));
+       RuntimeMenuItemAppend(root, item);
+       RuntimeUnlockObject(item);
+       RuntimeUnlockObject(RuntimeMenuItemPopUp(root, 100, 100));
+       RuntimeUnlockObject(root);
+     }},
 };
 
 const DialogKind* gKind = nullptr;
@@ -119,14 +131,18 @@ bool DialogShown() {
   return shown;
 }
 
-// What a user's answer does: cancels a GTK dialog, closes the dialog window,
-// hides the modal window.
+// What a user's answer does: cancels a GTK dialog, closes a menu, closes the
+// dialog window, hides the modal window.
 gboolean AnswerShown(gpointer) {
   if (!AnythingShown()) return TRUE;
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* l = toplevels; l; l = l->next)
     if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
       gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+  for (GList* l = toplevels; l; l = l->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) gtk_menu_popdown(GTK_MENU(child));
+  }
   g_list_free(toplevels);
   for (int32_t i = 0; i < GetWindowChainCount(); ++i)
     if (auto* d = dynamic_cast<MessageDialog::Imp*>(GetWindowChainEntry(i))) d->CloseRequested();
@@ -216,6 +232,9 @@ TEST_P(DialogsFromThreads, KillEndsTheWaitAndTheDialog) {
   EXPECT_TRUE(TurnUntil([] { return !DialogShown(); })) << "the dialog stays on the screen";
 }
 
+INSTANTIATE_TEST_SUITE_P(Kinds, DialogsFromThreads, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<DialogKind>& info) { return std::string(info.param.name); });
+
 // Whether this program can start itself again (not when an emulator runs it).
 bool CanRunItselfAgain() {
   pid_t child = fork();
@@ -231,26 +250,40 @@ bool CanRunItselfAgain() {
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Quit, which kills the threads first: in a process of its own, run afresh
-// (the quit flag is never cleared, and a fork would share the X connection).
-TEST_P(DialogsFromThreads, QuitEndsTheWaitAndTheDialog) {
+constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+RuntimeObject* gAsking[kKindCount];
+
+void ShowKindOfThread(RuntimeObject* self) {
+  for (size_t i = 0; i < kKindCount; ++i)
+    if (gAsking[i] == self) kKinds[i].show();
+}
+
+gboolean StartEveryKind(gpointer) {
+  for (RuntimeObject* t : gAsking) threadRun(t);
+  return FALSE;
+}
+
+// Quit, which kills the threads first, while a thread waits in each kind at
+// once: in a process of its own, run afresh (the quit flag is never cleared,
+// and a fork would share the X connection).
+TEST(DialogsFromThreadsAtQuit, QuitEndsEveryWaitAndDialog) {
   if (!CanRunItselfAgain()) GTEST_SKIP() << "the program cannot start itself again here";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        Watchdog watchdog(std::string(GetParam().name) + " at Quit");
-        static Start how = Start::kInAction;
-        g_timeout_add(0, Action, &how);
-        if (!TurnUntil(AnythingShown)) _exit(2);
+        Watchdog watchdog("Quit");
+        if (!dialogs::InstallDialogServices()) _exit(2);
+        gModalWindow = ObjectDefinition::NewInstance(GetWindowDefinition());
+        for (RuntimeObject*& t : gAsking) t = NewThread(ShowKindOfThread, 8 << 20);
+        g_timeout_add(0, StartEveryKind, nullptr);
+        gStarted = true;
+        if (!TurnUntil(AnythingShown)) _exit(3);
         RaiseCapture raises;
         ApplicationQuit(nullptr, 1);
-        if (!IsQuitting() || !Ended(gThread)) _exit(3);
-        _exit(TurnUntil([] { return !DialogShown(); }) ? 0 : 4);
+        if (!IsQuitting() || !std::all_of(std::begin(gAsking), std::end(gAsking), Ended)) _exit(4);
+        _exit(TurnUntil([] { return !DialogShown(); }) ? 0 : 5);
       },
       testing::ExitedWithCode(0), "");
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, DialogsFromThreads, testing::ValuesIn(kKinds),
-                         [](const testing::TestParamInfo<DialogKind>& info) { return std::string(info.param.name); });
 
 }  // namespace
