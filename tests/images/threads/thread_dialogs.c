@@ -6,27 +6,18 @@
 
 extern void AskUser(struct Object* thread);
 extern void AskUserWithButtons(struct Object* thread);
-extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
-extern void timerModeSetter(struct Object* timer, int parameter, int value);
-extern void timerPeriodSetter(struct Object* timer, int parameter, int value);
 extern void VQ_ApplicationQuit(struct Object* app);
 extern stringStorage* gDialogText;
 
-VQ_STRING(kApplication, "Application");
 VQ_STRING(kDialogsApp, "ThreadDialogsApp");
-VQ_STRING(kTimer, "Timer");
-VQ_STRING(kTicker, "Ticker");
 VQ_STRING(kThread, "Thread");
 VQ_STRING(kAsker, "Asker");
 VQ_STRING(kButtonsAsker, "ButtonsAsker");
 VQ_STRING(kText, "From a thread");
 
-enum { kOpen, kClose };
 /* Actions between the start of a thread and what is done to it. */
 enum { kActionsWaiting = 5 };
 
-static struct Object* gApp;
-static struct Object* gTimer;
 static struct Object* gAsking[2];
 static int gStep, gActions;
 
@@ -69,38 +60,19 @@ static void OnAction(struct Object* timer) {
       break;
     case 3:
       Say("Quit");
-      VQ_ApplicationQuit(gApp);
+      VQ_ApplicationQuit(KitApp());
       break;
   }
 }
 
-static void OnOpen(struct Object* app) {
-  gApp = app;
-  gDialogText = VQ_STR(kText);
-  AppAutoCloseSetter(app, 0, 0);
-  struct Class* ticker = VQSubclass(RuntimeLookupClass(VQ_STR(kTimer)), VQ_STR(kTicker));
-  ticker->events[0].vector = OnAction;
-  gTimer = RuntimeNewObject(ticker);
-  timerPeriodSetter(gTimer, 0, 20);
-  timerModeSetter(gTimer, 0, 2);
-}
-
-static void OnClose(struct Object* app) { Say("Close"); }
-
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
-  struct Class* mine = VQSubclass(RuntimeLookupClass(VQ_STR(kApplication)), VQ_STR(kDialogsApp));
-  mine->events[kOpen].vector = OnOpen;
-  mine->events[kClose].vector = OnClose;
-  struct Object* app = RuntimeNewObject(mine);
-  RuntimeRegisterAppObject(app);
-  RuntimeUnlockObject(app);
-  RuntimeRun();
+  gDialogText = VQ_STR(kText);
+  KitRunWithTimer(VQ_STR(kDialogsApp), 20, OnAction);
   printf("RuntimeRun returned; the threads' States: %d %d\n", ThreadGetState(gAsking[0], 0),
          ThreadGetState(gAsking[1], 0));
   RuntimeUnlockObject(gAsking[0]);
   RuntimeUnlockObject(gAsking[1]);
-  RuntimeUnlockObject(gTimer);
   return RuntimeExit();
 }
