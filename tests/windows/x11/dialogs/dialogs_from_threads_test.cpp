@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/app/RuntimeErrorDialog.h"
 #include "runtime/loop/MainLoop.h"
 #include "support/LanguageThreads.h"
 #include "support/RaiseCapture.h"
@@ -87,6 +88,7 @@ const DialogKind kKinds[] = {
      }},
     {"OpenFileDialog", [] { RuntimeUnlockObject(RuntimeGetOpenFolderItem(nullptr)); }},
     {"ShowModalWindow", [] { RuntimeShowModal(gModalWindow); }},
+    {"RuntimeErrorAlert", [] { RunRuntimeErrorDialog("From a thread"); }},
     {"ContextualMenu",
      [] {
        RuntimeObject* root = NewMenuItemWithText(string("Root"));
