@@ -17,6 +17,9 @@ namespace {
 struct SymbolEntry {
   uint32_t offset;
   string name;
+  // The least start of this entry and every entry after it in table order:
+  // never decreasing along the table, whatever the table's order.
+  uint32_t lowestFromHere;
 };
 
 ImageParts gImage;
@@ -39,12 +42,13 @@ const std::vector<SymbolEntry>& SymbolCache() {
       uint32_t offset = 0, name = 0;
       if (!r.ReadU32(offset) || !r.ReadU32(name)) break;  // checked at load: never short
       const char* text = reinterpret_cast<const char*>(gImage.symbols + namesStart + name);
-      gSymbolCache->push_back({offset, string(text)});
+      gSymbolCache->push_back({offset, string(text), offset});
     }
-    // In order of address once, so that a lookup searches instead of walking every
-    // symbol. Stable: of entries at one address the last in table order stays last.
-    std::stable_sort(gSymbolCache->begin(), gSymbolCache->end(),
-                     [](const SymbolEntry& a, const SymbolEntry& b) { return a.offset < b.offset; });
+    // Kept in table order, with the least start from each entry on, so that a
+    // lookup searches instead of walking every symbol.
+    for (size_t i = gSymbolCache->size(); i-- > 1;)
+      (*gSymbolCache)[i - 1].lowestFromHere =
+          std::min((*gSymbolCache)[i - 1].offset, (*gSymbolCache)[i].lowestFromHere);
   }
   return *gSymbolCache;
 }
@@ -72,11 +76,12 @@ bool LookupCodeSymbol(uintptr_t address, string* name, int32_t* offset) {
   // may exceed the range of a signed integer only in a damaged image.
   uint32_t d = uint32_t(address - code);
   *offset = int32_t(gImage.codeSize);
-  // The entry that starts nearest below the address; of several at that address,
-  // the last in table order.
+  // The last entry in table order that starts below the address (in an ascending
+  // table the nearest below, the last of several there): the entry before the
+  // first from which on every entry starts at or above it.
   auto after = std::lower_bound(symbols.begin(), symbols.end(), d, [](const SymbolEntry& s, uint32_t at) {
     ++gSymbolComparisons;
-    return s.offset < at;
+    return s.lowestFromHere < at;
   });
   if (after != symbols.begin()) {
     const SymbolEntry& s = *(after - 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -378,9 +379,10 @@ ByteVector SymbolPart(const std::vector<std::pair<uint32_t, std::string>>& entri
   return part;
 }
 
-// Against a model of the lookup: the entry that starts nearest below the
-// address, of several there the last in table order, over tables in any order
-// with repeated addresses.
+// Against a model of the lookup: of the entries that start below the address,
+// the last in table order (in an ascending table the nearest below, the last
+// of several there), over ascending tables and tables in any order, with
+// repeated addresses.
 TEST(ImageSymbols, LookupAgainstAModelOfShuffledTablesWithRepeats) {
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
@@ -390,12 +392,14 @@ TEST(ImageSymbols, LookupAgainstAModelOfShuffledTablesWithRepeats) {
     const int count = 1 + int(random() % 40);
     for (int i = 0; i < count; ++i)
       entries.push_back({uint32_t(random() % image.code.size()) & ~3u, "f" + std::to_string(i)});
+    if (round % 2 == 0)
+      std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     image.symbols = SymbolPart(entries);
     SetRunningImage(image.Parts());
     for (uint32_t d = 0; d < image.code.size(); ++d) {
       const std::pair<uint32_t, std::string>* best = nullptr;
       for (const auto& e : entries)
-        if (e.first < d && (!best || e.first >= best->first)) best = &e;
+        if (e.first < d) best = &e;
       string name;
       int32_t offset = -1;
       ASSERT_TRUE(LookupCodeSymbol(ImageCodeBase() + d, &name, &offset));
