@@ -14,6 +14,7 @@
 #include "graphics/printing/GnomePrint.h"
 #include "graphics/printing/PrintPane.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/loop/DialogRun.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void Unref(void* object) {
 bool RunDialog(const gnomeprint::Functions& f, GtkWidget* dialog) {
   f.dialogConstructRangePage(dialog, kRangeFlags, 0, kEveryPage, Text("None"), Text("Page Range"));
   gtk_widget_show(dialog);
-  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gint response = RunDialogUntilAnswered(GTK_DIALOG(dialog));
   return response != GTK_RESPONSE_CANCEL && response != GTK_RESPONSE_DELETE_EVENT;
 }
 

@@ -27,8 +27,14 @@ class RuntimeObjectPoll : public Pollable {
     mPoll = reinterpret_cast<void (*)(RuntimeObject*)>(FindPollMethod(target));
   }
   ~RuntimeObjectPoll() override { RuntimeUnlockObject(mTarget); }
+  // The poll may remove the object, which deletes this wrapper: the target is
+  // held across the call and nothing of the wrapper is read after it.
   void Poll() override {
-    if (mPoll) mPoll(mTarget);
+    if (!mPoll) return;
+    RuntimeObject* target = mTarget;
+    RuntimeLockObject(target);
+    mPoll(target);
+    RuntimeUnlockObject(target);
   }
   RuntimeObject* Target() const { return mTarget; }
 

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "runtime/loop/DialogRun.h"
+
 RuntimeErrorDialogResult RunRuntimeErrorDialog(const char* text) {
   // The host has initialised GTK before anything can fail; a program that has not
   // (a tool, a test) gets the dialog only when a display can be opened.
@@ -14,7 +16,9 @@ RuntimeErrorDialogResult RunRuntimeErrorDialog(const char* text) {
                                              GTK_BUTTONS_OK_CANCEL, "%s", repaired ? repaired : text);
   g_free(repaired);
   gtk_window_set_title(GTK_WINDOW(dialog), "Runtime Error");
-  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // Plain GTK iterations on the main thread, as the report may come from
+  // anywhere; another thread waits for the main thread's loop.
+  gint response = RunDialogUntilAnswered(GTK_DIALOG(dialog), MainThreadTurn::kGtkIteration);
   gtk_widget_destroy(dialog);
   // The window must be gone from the screen before the caller goes on, even when no
   // event loop runs afterwards. Flushing, rather than running pending events, keeps

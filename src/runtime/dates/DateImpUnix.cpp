@@ -1,5 +1,6 @@
 // The date implementation: field reads and writes with month and day carried
 // by normalization, seconds since 1904, display texts and parsing.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,19 @@ const char* const kParsePatterns[] = {
     "%d%b%y",     "%d %b %C%y", "%d %b %y", "%d.%b.%C%y", "%d.%b.%y", "%b %d, %C%y", "%b %d, %y",
     "%b %d %C%y", "%b %d %y",   "%a, %b %d, %C%y", "%a, %b %d, %y", "%a %b %d %C%y", "%a %b %d %y",
 };
+
+// strptime reads the year's digits in pieces and takes any day up to 31: a
+// match stands only when it read the year whole (four digits for a century and
+// a year, and no digit right after the year) and the month has the day.
+bool WholeYearAndRealDay(const char* text, const char* end, const char* pattern, const struct tm& parsed) {
+  if (isdigit(static_cast<unsigned char>(*end))) return false;
+  if (strstr(pattern, "%C%y")) {
+    const char* digits = end;
+    while (digits > text && isdigit(static_cast<unsigned char>(digits[-1]))) --digits;
+    if (end - digits != 4) return false;
+  }
+  return parsed.tm_mday <= MonthLength(parsed.tm_year + 1900, parsed.tm_mon + 1);
+}
 
 int64_t DayNumberOf(const struct tm& t) { return DayNumber(t.tm_year, t.tm_mon + 1, t.tm_mday); }
 
@@ -182,7 +196,8 @@ bool DateImpUnix::Parse(const string& text) {
   struct tm parsed;
   memset(&parsed, 0, sizeof parsed);
   for (const char* pattern : kParsePatterns) {
-    if (!strptime(source, pattern, &parsed)) continue;
+    const char* end = strptime(source, pattern, &parsed);
+    if (!end || !WholeYearAndRealDay(source, end, pattern, parsed)) continue;
     mTime.tm_year = parsed.tm_year + 1900;
     mTime.tm_mon = parsed.tm_mon;
     mTime.tm_mday = parsed.tm_mday;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -16,10 +17,14 @@ namespace {
 struct SymbolEntry {
   uint32_t offset;
   string name;
+  // The least start of this entry and every entry after it in table order:
+  // never decreasing along the table, whatever the table's order.
+  uint32_t lowestFromHere;
 };
 
 ImageParts gImage;
 std::vector<SymbolEntry>* gSymbolCache = nullptr;
+uint64_t gSymbolComparisons = 0;
 
 [[noreturn]] void StopOnMalformedImage(const std::string& fault) {
   fprintf(stderr, "Malformed application image: %s\n", fault.c_str());
@@ -37,8 +42,13 @@ const std::vector<SymbolEntry>& SymbolCache() {
       uint32_t offset = 0, name = 0;
       if (!r.ReadU32(offset) || !r.ReadU32(name)) break;  // checked at load: never short
       const char* text = reinterpret_cast<const char*>(gImage.symbols + namesStart + name);
-      gSymbolCache->push_back({offset, string(text)});
+      gSymbolCache->push_back({offset, string(text), offset});
     }
+    // Kept in table order, with the least start from each entry on, so that a
+    // lookup searches instead of walking every symbol.
+    for (size_t i = gSymbolCache->size(); i-- > 1;)
+      (*gSymbolCache)[i - 1].lowestFromHere =
+          std::min((*gSymbolCache)[i - 1].offset, (*gSymbolCache)[i].lowestFromHere);
   }
   return *gSymbolCache;
 }
@@ -66,15 +76,22 @@ bool LookupCodeSymbol(uintptr_t address, string* name, int32_t* offset) {
   // may exceed the range of a signed integer only in a damaged image.
   uint32_t d = uint32_t(address - code);
   *offset = int32_t(gImage.codeSize);
-  // The last entry in table order that starts below the address wins.
-  for (const SymbolEntry& s : symbols) {
-    if (s.offset < d) {
-      *name = s.name;
-      *offset = int32_t(d - s.offset);
-    }
+  // The last entry in table order that starts below the address (in an ascending
+  // table the nearest below, the last of several there): the entry before the
+  // first from which on every entry starts at or above it.
+  auto after = std::lower_bound(symbols.begin(), symbols.end(), d, [](const SymbolEntry& s, uint32_t at) {
+    ++gSymbolComparisons;
+    return s.lowestFromHere < at;
+  });
+  if (after != symbols.begin()) {
+    const SymbolEntry& s = *(after - 1);
+    *name = s.name;
+    *offset = int32_t(d - s.offset);
   }
   return true;
 }
+
+uint64_t CodeSymbolComparisons() { return gSymbolComparisons; }
 
 void LoadApplicationImage(const char* path) {
   ImageParts parts;

@@ -71,6 +71,8 @@ uintptr_t ImageDataBase();
 
 // Which image function holds a code address: its name and the distance into it.
 bool LookupCodeSymbol(uintptr_t address, string* name, int32_t* offset);
+// The symbols LookupCodeSymbol has compared with an address, over the whole run.
+uint64_t CodeSymbolComparisons();
 
 // Call sites of a function that could not be bound go here; the name is found
 // from the call site when the call is a direct one.

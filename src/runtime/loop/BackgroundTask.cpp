@@ -3,6 +3,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "runtime/support/SimpleVector.h"
 #include "runtime/support/VQToolbox.h"
 
@@ -66,6 +68,14 @@ bool AnyUntimedBackgroundTasks() {
   for (uint32_t i = 0; i < tasks.size(); ++i)
     if (!tasks[i]->HasTimer()) return true;
   return false;
+}
+
+uint32_t UntimedBackgroundTasksWaitLimit() {
+  SimpleVector<BackgroundTask*>& tasks = Tasks();
+  uint32_t limit = kNoWaitLimit;
+  for (uint32_t i = 0; i < tasks.size(); ++i)
+    if (!tasks[i]->HasTimer()) limit = std::min(limit, tasks[i]->MillisecondsTheLoopMayWait());
+  return limit;
 }
 
 void RunBackgroundTasks(bool onlyUntimed) {

@@ -1,6 +1,7 @@
 // Background tasks: periodic work measured in ticks (1/60 s). A task runs from a
 // GLib timeout of its own, or, once it has stopped that timeout, from the main
-// loop's turn whenever it is due (the loop then no longer blocks while it exists).
+// loop's turn whenever it is due (the loop then waits for events no longer than
+// the task allows, by default not at all).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ class BackgroundTask {
   BackgroundTask& operator=(const BackgroundTask&) = delete;
 
   virtual void Run() = 0;
+  // For an untimed task: how long the main loop may wait for an event before
+  // the task must run again. 0, the default: the loop does not wait while the
+  // task exists; kNoWaitLimit: as long as no event comes.
+  virtual uint32_t MillisecondsTheLoopMayWait() const { return 0; }
 
   // Replaces the task's GLib timeout by one of period × 1000 / 60 ms.
   void StartTimer();
@@ -36,6 +41,9 @@ class BackgroundTask {
 void RunBackgroundTasks(bool onlyUntimed);
 bool AnyBackgroundTasks();
 bool AnyUntimedBackgroundTasks();
+constexpr uint32_t kNoWaitLimit = UINT32_MAX;
+// The least time the untimed tasks let the main loop wait; kNoWaitLimit without any.
+uint32_t UntimedBackgroundTasksWaitLimit();
 
 // The GLib interval of a task's timeout: period × 1000 / 60 ms, truncated.
 uint32_t BackgroundTaskIntervalMilliseconds(int32_t period);

@@ -15,6 +15,7 @@
 namespace {
 
 bool gQuitting = false;
+int gLoopTurnDepth = 0;
 bool gMayBlock = true;
 int32_t gExitStatus = 0;
 SubPane* gFocusPane = nullptr;
@@ -43,20 +44,38 @@ gboolean EndDoEventsWait(gpointer expired) {
   return FALSE;
 }
 
+// One GTK iteration that waits for an event at most the given time (0: not at
+// all; kNoWaitLimit: however long it takes).
+void IterateGtkWaitingAtMost(uint32_t milliseconds) {
+  if (milliseconds == 0 || milliseconds == kNoWaitLimit) {
+    gtk_main_iteration_do(milliseconds != 0);
+    return;
+  }
+  bool expired = false;
+  guint source = g_timeout_add(milliseconds, EndDoEventsWait, &expired);
+  gtk_main_iteration_do(TRUE);
+  if (!expired) g_source_remove(source);
+}
+
 }  // namespace
 
 bool IsQuitting() { return gQuitting; }
 void SetQuitting() { gQuitting = true; }
 
+bool IsMainThreadInTheLoop() { return gLoopTurnDepth > 0; }
+LoopTurnScope::LoopTurnScope() { ++gLoopTurnDepth; }
+LoopTurnScope::~LoopTurnScope() { --gLoopTurnDepth; }
+
 int32_t ApplicationExitStatus() { return gExitStatus; }
 void SetExitStatusAfterUnhandledException() { gExitStatus = 1; }
 
 extern "C" intptr_t RunLoopIteration(void*) {
+  LoopTurnScope turn;
   ActOnPendingQuitSignal();
   RuntimeSyncAllWindows();
   if (gMouseTrackingPane && RuntimeDragTrackingPane(gMouseTrackingPane)) gtk_main_iteration_do(FALSE);
-  else if (AnyUntimedBackgroundTasks()) gtk_main_iteration_do(FALSE);
-  else gtk_main_iteration_do(gMayBlock);
+  else IterateGtkWaitingAtMost(gMayBlock ? UntimedBackgroundTasksWaitLimit() : 0);
+  LetLoopWaitersLook();
   PollAllPollables();
   if (gDevicePollHooks.serialPollAll) gDevicePollHooks.serialPollAll();
   if (gDevicePollHooks.pollSockets) gDevicePollHooks.pollSockets(0);
@@ -81,20 +100,28 @@ void ReleaseApplicationObject() {
 }
 
 void DoOneEvent(bool mayBlock) {
-  uint8_t contextualClick = gContextualClickFlag;
-  gContextualClickFlag = 0;
   // Only the main thread runs GTK; another language thread lets the others run instead.
   if (!IsMainThreadCurrent()) {
     YieldToScheduler();
     return;
   }
+  uint8_t contextualClick = gContextualClickFlag;
+  gContextualClickFlag = 0;
   gMayBlock = mayBlock;
   CallWithExceptionTrampoline(RunLoopIteration);
   gMayBlock = true;
   gContextualClickFlag = contextualClick;
 }
 
-extern "C" void ApplicationDoSingleEvent(RuntimeObject*, int32_t mayBlock) { gtk_main_iteration_do(mayBlock != 0); }
+// A language thread other than the main one never iterates GTK (the main thread
+// may be inside GTK's loop, which would keep the thread out for ever): it yields.
+extern "C" void ApplicationDoSingleEvent(RuntimeObject*, int32_t mayBlock) {
+  if (!IsMainThreadCurrent()) {
+    YieldToScheduler();
+    return;
+  }
+  gtk_main_iteration_do(mayBlock != 0);
+}
 
 // A negative time: one turn that does not wait. Otherwise turns for up to that
 // many milliseconds, waiting for events meanwhile, until the time is up or the

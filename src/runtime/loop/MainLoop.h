@@ -20,6 +20,18 @@ void RunEventLoop();
 // One turn for DoEvents and modal loops; with mayBlock false it never waits in GTK.
 void DoOneEvent(bool mayBlock);
 
+// Whether the main thread is inside a turn of its loop, or a plain GTK
+// iteration of a host wait: then it takes the desktop's events, and a thread
+// waiting for them yields to it. Counted while a LoopTurnScope lives.
+bool IsMainThreadInTheLoop();
+class LoopTurnScope {
+ public:
+  LoopTurnScope();
+  ~LoopTurnScope();
+  LoopTurnScope(const LoopTurnScope&) = delete;
+  LoopTurnScope& operator=(const LoopTurnScope&) = delete;
+};
+
 // Releases the application object once (a later quit signal finds none).
 void ReleaseApplicationObject();
 

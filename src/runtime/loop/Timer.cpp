@@ -141,9 +141,17 @@ void RuntimeTimerDestructor(RuntimeObject* timer) {
   ClearNotificationReceivers(&t->receivers);
 }
 
-// Only records the reset: the running period is not restarted.
+// A running timer starts its period again from now, as setting Enabled does; a
+// timer without a timeout stays as it is.
 void RuntimeTimerReset(RuntimeObject* timer) {
-  if (!timer) ReportFailedAssertion("Timer", __LINE__, "obj");
+  if (!timer) {
+    ReportFailedAssertion("Timer", __LINE__, "obj");
+    return;
+  }
+  TimerObject* t = AsTimer(timer);
+  if (!t->source) return;
+  RemoveTimeout(t);
+  AddTimeout(t);
 }
 
 void TimerEnabledSetter(RuntimeObject* timer, int32_t, int32_t value) {

@@ -59,6 +59,10 @@ class RuntimeThreadImp : public RuntimeThread {
   uint8_t mGranted = 0;
   // Picked although every thread was blocked: its wait is given up.
   uint8_t mDeadlockWake = 0;
+  // Yields while a host wait (a dialog, a modal window) waits for the main
+  // loop: the loop may block meanwhile. Cleared once the loop has taken
+  // events, so that the loop waits again only after the thread has looked.
+  uint8_t mWaitsForLoop = 0;
   // Never reused, unlike the record's address: what a lock remembers its owner by.
   uint32_t mSerial = NextSerial();
   // Signalled when the thread is made current; it waits on it for its turn.
@@ -78,6 +82,17 @@ uint32_t GetMilliseconds();
 // Hands the baton to the thread the scheduler picks; returns when this one runs again.
 YieldResult YieldToScheduler();
 RuntimeThreadImp* GetCurrentThreadImp();
+// Whether the calling POSIX thread is the one that holds the baton.
+bool IsCallerCurrentThread();
+// Whether the caller may yield: it holds the baton and is not inside the
+// scheduler (which reports its own faults while it hands the baton over).
+bool IsYieldPossibleHere();
+// How long the main loop may wait before a thread other than the main one can
+// run: 0 when one can run now, the time to the nearest wake of a sleeper, or
+// kNoThreadWake when none will run before something else wakes it. Threads
+// that wait for the main loop itself do not keep it from waiting.
+constexpr uint32_t kNoThreadWake = UINT32_MAX;
+uint32_t MillisecondsUntilAnotherThreadRuns();
 RuntimeThreadImp* GetMainThreadImp();
 bool IsMainThreadCurrent();
 // More than one live thread.
@@ -88,6 +103,9 @@ YieldResult SleepThread(RuntimeThreadImp* record, uint32_t milliseconds, bool wa
 void SuspendThread(RuntimeThreadImp* record);
 void ResumeThread(RuntimeThreadImp* record);
 void OnEventLoopTurn();
+// After the main loop took events: the threads that wait for it count as
+// runnable again until they have looked at what they wait for.
+void LetLoopWaitersLook();
 void SuspendThreadYielding();
 void ResumeThreadYielding();
 bool IsThreadYieldingSuspended();

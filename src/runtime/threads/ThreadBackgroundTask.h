@@ -1,6 +1,7 @@
 // The background task that gives the language threads time while the main
-// thread turns the main loop: present while other threads exist, it keeps the
-// loop from blocking and yields to the scheduler once per turn.
+// thread turns the main loop: present while other threads exist, it yields to
+// the scheduler once per turn and lets the loop wait only until another thread
+// can run.
 #pragma once
 
 void StartThreadBackgroundTask();

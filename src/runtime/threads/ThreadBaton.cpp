@@ -128,6 +128,7 @@ void FreeDeadThreads() {
 }
 
 __attribute__((noinline)) YieldResult YieldToScheduler() {
+  SchedulerSection section;
   ThreadState& s = ThreadState::Get();
   RuntimeThreadImp* self = s.current;
   if (!self) {
@@ -155,6 +156,20 @@ __attribute__((noinline)) YieldResult YieldToScheduler() {
 }
 
 RuntimeThreadImp* GetCurrentThreadImp() { return ThreadState::Get().current; }
+
+bool IsCallerCurrentThread() {
+  RuntimeThreadImp* t = ThreadState::Get().current;
+  return t && pthread_equal(pthread_self(), t->mThreadID);
+}
+
+bool IsYieldPossibleHere() { return IsCallerCurrentThread() && !SchedulerSection::Inside(); }
+
+uint32_t MillisecondsUntilAnotherThreadRuns() {
+  ThreadState& s = ThreadState::Get();
+  if (!HasOtherRuntimeThreads() || s.yieldingSuspended) return kNoThreadWake;
+  return MillisecondsToNextRun(s.live, &s.main, GetMilliseconds());
+}
+
 RuntimeThreadImp* GetMainThreadImp() { return &ThreadState::Get().main; }
 RuntimeThreadImp* GetLiveThreadListHead() { return ThreadState::Get().live; }
 bool IsMainThreadCurrent() { return ThreadState::Get().current == &ThreadState::Get().main; }
@@ -174,6 +189,11 @@ void NoteCurrentThreadStack(uintptr_t limit, uintptr_t base) {
 }
 
 void OnEventLoopTurn() {}
+
+void LetLoopWaitersLook() {
+  for (RuntimeThreadImp* t = ThreadState::Get().live; t; t = t->mNext) t->mWaitsForLoop = 0;
+}
+
 void SuspendThreadYielding() { ThreadState::Get().yieldingSuspended = true; }
 void ResumeThreadYielding() { ThreadState::Get().yieldingSuspended = false; }
 bool IsThreadYieldingSuspended() { return ThreadState::Get().yieldingSuspended; }

@@ -76,7 +76,10 @@ __attribute__((noinline)) void* ThreadMain(void* argument) {
   record->mStateFlags = kThreadEnded;
   if (!HasOtherRuntimeThreads()) StopThreadBackgroundTask();
 
-  HandBatonTo(PickNextThreadOrKeep(&s.main));
+  {
+    SchedulerSection section;
+    HandBatonTo(PickNextThreadOrKeep(&s.main));
+  }
   pthread_mutex_unlock(&s.baton);
   return nullptr;
 }
@@ -139,9 +142,12 @@ void SuspendThread(RuntimeThreadImp* record) {
   if (record == GetCurrentThreadImp()) YieldToScheduler();
 }
 
+// Each Resume undoes one Suspend: a thread suspended twice stays suspended,
+// and says so, until the second Resume.
 void ResumeThread(RuntimeThreadImp* record) {
   if (record->mBlockCount > 0) --record->mBlockCount;
-  record->mStateFlags &= ~uint32_t(kThreadSuspended | kThreadSleeping);
+  record->mStateFlags &= ~uint32_t(kThreadSleeping);
+  if (record->mBlockCount == 0) record->mStateFlags &= ~uint32_t(kThreadSuspended);
   record->mWakeTime = record->mSleepStart = GetMilliseconds() - 1;
 }
 

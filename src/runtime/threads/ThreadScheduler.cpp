@@ -54,18 +54,34 @@ RuntimeThreadImp* ThreadScheduler::Pick(uint32_t now, bool sleepers) {
   return t;
 }
 
-uint32_t MillisecondsToNextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now) {
+namespace {
+
+// The least time until a thread of the list may run, or none when no thread
+// that counts sleeps; loop waiters count only when asked.
+uint32_t NextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now, bool countLoopWaiters,
+                  uint32_t none) {
   bool any = false;
   uint32_t least = 0;
   for (RuntimeThreadImp* t = list; t; t = t->mNext) {
     // A blocked thread cannot run when its sleep ends: waiting for it would spin.
     if (t == skip || t->mBlockCount > 0) continue;
-    if (t->mStateFlags == 0) return 0;
-    if (!(t->mStateFlags & kThreadSleeping)) continue;
-    if (ThreadScheduler::IsAwake(t, now)) return 0;
+    if (t->mWaitsForLoop && !countLoopWaiters) continue;
+    // Not blocked and not asleep: it can run now, whatever flags it keeps
+    // until the scheduler picks it (a waiter just handed its lock).
+    if (!(t->mStateFlags & kThreadSleeping) || ThreadScheduler::IsAwake(t, now)) return 0;
     uint32_t left = t->mWakeTime - now;
     if (!any || left < least) least = left;
     any = true;
   }
-  return least;
+  return any ? least : none;
+}
+
+}  // namespace
+
+uint32_t MillisecondsToNextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now) {
+  return NextWake(list, skip, now, true, 0);
+}
+
+uint32_t MillisecondsToNextRun(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now) {
+  return NextWake(list, skip, now, false, kNoThreadWake);
 }

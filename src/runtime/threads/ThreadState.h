@@ -25,6 +25,23 @@ struct ThreadState {
   static ThreadState& Get();
 };
 
+// Marks the calling POSIX thread as inside the scheduler while it lives: a
+// fault reported from there must not yield again.
+class SchedulerSection {
+ public:
+  SchedulerSection() { ++Depth(); }
+  ~SchedulerSection() { --Depth(); }
+  SchedulerSection(const SchedulerSection&) = delete;
+  SchedulerSection& operator=(const SchedulerSection&) = delete;
+  static bool Inside() { return Depth() > 0; }
+
+ private:
+  static int& Depth() {
+    static thread_local int depth = 0;
+    return depth;
+  }
+};
+
 // The next thread to run (nil when every live thread is blocked, or without
 // wait when none is awake). With wait it sleeps while every thread sleeps.
 RuntimeThreadImp* PickNextThread(bool wait);

@@ -11,6 +11,7 @@
 #include "graphics/panes/Pane.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/loop/DialogRun.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/PluginReferences.h"
 #include "runtime/strings/UStr.h"
@@ -179,7 +180,7 @@ bool ItemExists(const std::string& path) {
 bool ConfirmOverwrite(GtkWidget* chooser, const std::string& path) {
   GtkWidget* question = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
                                                GTK_BUTTONS_YES_NO, "'%s' already exists.\nOverwrite it?", path.c_str());
-  gint answer = gtk_dialog_run(GTK_DIALOG(question));
+  gint answer = RunDialogUntilAnswered(GTK_DIALOG(question));
   gtk_widget_destroy(question);
   return answer == GTK_RESPONSE_YES;
 }
@@ -187,7 +188,7 @@ bool ConfirmOverwrite(GtkWidget* chooser, const std::string& path) {
 // The chosen name in UTF-8 after the user's answers; empty when there is none.
 std::string AskForName(FolderItemDialogObject* d, GtkWidget* dialog, bool chooser) {
   for (;;) {
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return std::string();
+    if (RunDialogUntilAnswered(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return std::string();
     const gchar* raw = nullptr;
     gchar* owned = nullptr;
     if (chooser) raw = owned = Chooser().getFilename(GTK_FILE_CHOOSER(dialog));
@@ -224,6 +225,8 @@ __attribute__((noinline)) RuntimeObject* Run(RuntimeObject* object, void* parent
   VORNUnlockObject(previous);
 
   RuntimeObject* answer = nullptr;
+  // What runs while the user answers may let the dialog object go.
+  RuntimeLockObject(object);
   if (d->kind >= kDialogOpen && d->kind <= kDialogSelectFolder &&
       (gdk_display_get_default() || gtk_init_check(nullptr, nullptr))) {
     const bool chooser = UsesChooser();
@@ -246,6 +249,7 @@ __attribute__((noinline)) RuntimeObject* Run(RuntimeObject* object, void* parent
   }
   if (ownsTypes && d->fileTypes) d->fileTypes->resize(0);
   d->currentFileType = nullptr;
+  RuntimeUnlockObject(object);
   return answer;
 }
 

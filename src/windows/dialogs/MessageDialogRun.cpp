@@ -5,6 +5,7 @@
 
 #include "graphics/panes/Pane.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/loop/DialogRun.h"
 #include "runtime/text/EndOfLine.h"
 #include "windows/GtkLookup.h"
 #include "windows/dialogs/MessageDialogImp.h"
@@ -49,7 +50,7 @@ int32_t RunGtkDialog(MessageDialog* d) {
   // Held across the run: closing the front window meanwhile (a timer) destroys
   // the dialog with it, and the run's own reference goes when the run ends.
   g_object_ref(dialog);
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  RunDialogUntilAnswered(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   g_object_unref(dialog);
   return kMessageButtonAction;

@@ -1,7 +1,9 @@
-// The colour selection dialog, run modally through gtk_dialog_run.
+// The colour selection dialog, run modally until it is answered.
 #include "windows/dialogs/SelectColor.h"
 
 #include <gtk/gtk.h>
+
+#include "runtime/loop/DialogRun.h"
 
 namespace {
 
@@ -9,7 +11,7 @@ __attribute__((noinline)) int32_t Select(uint32_t* colour, stringStorage* prompt
   if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr)) return 0;
   // GTK takes titles in UTF-8, whatever the prompt's own encoding.
   GtkWidget* dialog = gtk_color_selection_dialog_new(string(prompt).GetUTF8String().CString());
-  const bool confirmed = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+  const bool confirmed = RunDialogUntilAnswered(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
   if (confirmed && colour) {
     GtkWidget* selection = gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(dialog));
     GdkColor chosen = {};

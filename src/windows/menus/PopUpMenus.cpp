@@ -5,6 +5,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/loop/WaitUntil.h"
 #include "windows/menus/MenuDispatch.h"
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/XMenuGTK.h"
@@ -81,7 +82,9 @@ void RunMenuUntilHidden(GtkWidget* menu, const GdkPoint* at, guint button, guint
   g_object_ref(menu);
   gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, at ? PopUpPosition : nullptr,
                  const_cast<GdkPoint*>(at), button, time);
-  while (GTK_WIDGET_VISIBLE(menu)) gtk_main_iteration_do(TRUE);
+  // A wait ended by a kill or a quit takes the menu and its grab away.
+  if (WaitUntil([menu] { return !GTK_WIDGET_VISIBLE(menu); }, MainThreadTurn::kGtkIteration) != WaitEnd::kDone)
+    gtk_menu_popdown(GTK_MENU(menu));
   g_object_unref(menu);
 }
 

@@ -1,6 +1,7 @@
 // Showing, hiding, closing and running window objects modally: the entry points
 // through which compiled code shows its windows, and the modal loop.
 #include "runtime/loop/MainLoop.h"
+#include "runtime/loop/WaitUntil.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/views/ModalLoop.h"
 #include "windows/views/RuntimeViewWindow.h"
@@ -86,11 +87,10 @@ __attribute__((noinline)) void ShowModalWithinWork(RuntimeObject* window, Runtim
 void RunModalLoop(RuntimeObject* window) {
   if (!window) return;
   RuntimeLockObject(window);
-  for (;;) {
+  WaitUntil([window] {
     RuntimeViewWindow* view = AsWindowObject(window)->imp;
-    if (!view || !view->IsVisible() || IsQuitting()) break;
-    DoOneEvent(true);
-  }
+    return !view || !view->IsVisible();
+  });
   RuntimeUnlockObject(window);
 }
 

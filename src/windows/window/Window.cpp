@@ -7,6 +7,7 @@
 #include "graphics/context/Graphics.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/loop/WaitUntil.h"
 #include "windows/InertServices.h"
 #include "windows/UIColours.h"
 #include "windows/screens/ThemeColours.h"
@@ -356,7 +357,7 @@ void Window::Restore() {
 }
 
 void Window::WaitWhileVisible() {
-  while (mVisible && !IsQuitting()) DoOneEvent(true);
+  WaitUntil([this] { return !mVisible; });
 }
 
 void HideWindow(Window* window) {

@@ -126,6 +126,8 @@ class Window : public WindowPane {
   // Asks the window manager to maximize a window not marked maximized, and marks it.
   void Maximize();
   void Restore();
+  // Waits (WaitUntil) while the window is visible: until it is hidden, the
+  // application quits or the waiting thread is killed.
   void WaitWhileVisible();
   // Compares the frame with the saved one and reports Moved, then Resized.
   void ReportFrameChanges();

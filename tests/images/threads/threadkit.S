@@ -18,6 +18,24 @@
         VQ_CALL SleptToTheEnd
         VQ_METHOD_END Unwound
 
+/* AskUser(thread), a Run handler: MsgBox(gDialogText); a kill ends it at the
+   call, skipping SleptToTheEnd. */
+        VQ_METHOD AskUser
+        pushl   gDialogText
+        VQ_CALL RuntimeMsgBox
+        VQ_CALL SleptToTheEnd
+        VQ_METHOD_END Unwound
+
+/* AskUserWithButtons(thread), a Run handler: MsgBox(gDialogText, 0x24,
+   gDialogText), the host's dialog window with Yes and No. */
+        VQ_METHOD AskUserWithButtons
+        pushl   gDialogText
+        pushl   $0x24
+        pushl   gDialogText
+        VQ_CALL VB_RuntimeMsgBox
+        VQ_CALL SleptToTheEnd
+        VQ_METHOD_END Unwound
+
 /* Recurse(depth): checks the stack on entry, as compiled methods do, with a
    frame of 1 KB. */
         VQ_METHOD Recurse, 1024

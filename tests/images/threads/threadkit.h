@@ -59,6 +59,12 @@ struct Object* KitNew(struct Class* cls);
 int KitNow(void);
 /* Yields until the thread has ended. */
 void KitJoin(struct Object* thread);
+/* Runs an application of its own class with the given name: AutoQuit off, a
+   Timer firing action every period ms, "Close" said when it closes. Returns
+   when RuntimeRun does, the Timer released. */
+void KitRunWithTimer(stringStorage* appName, int period, void (*action)(struct Object* timer));
+/* The application object of KitRunWithTimer. */
+struct Object* KitApp(void);
 /* The last exception Guard caught (its reference is kept until the next). */
 struct Exception* KitCaught(void);
 /* "Class (number): message" of the last caught exception. */

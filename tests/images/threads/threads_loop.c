@@ -4,26 +4,16 @@
 #include "threadkit.h"
 
 extern void SleepLong(struct Object* thread);
-extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
-extern void timerModeSetter(struct Object* timer, int parameter, int value);
-extern void timerPeriodSetter(struct Object* timer, int parameter, int value);
 extern void VQ_ApplicationQuit(struct Object* app);
 extern void RuntimeDoEvents(struct Object* app, int milliseconds);
 extern void AppSleepCurrentThread(struct Object* app, int milliseconds);
 
-VQ_STRING(kApplication, "Application");
 VQ_STRING(kLoopApp, "ThreadsLoopApp");
-VQ_STRING(kTimer, "Timer");
-VQ_STRING(kTicker, "Ticker");
 VQ_STRING(kThread, "Thread");
 VQ_STRING(kSleeper, "Sleeper");
 VQ_STRING(kNapper, "Napper");
 VQ_STRING(kKillable, "Killable");
 
-enum { kOpen, kClose };
-
-static struct Object* gApp;
-static struct Object* gTimer;
 static struct Object* gSleeper;
 static struct Object* gLongSleeper;
 static int gSleepFor, gElapsed = -1, gActions, gActionsAtStart, gStep;
@@ -42,8 +32,8 @@ static void Sleep(struct Object* self) {
 /* DoEvents and SleepCurrentThread on a thread other than the main one sleep it. */
 static void Nap(struct Object* self) {
   int start = KitNow();
-  RuntimeDoEvents(gApp, 200);
-  AppSleepCurrentThread(gApp, 100);
+  RuntimeDoEvents(KitApp(), 200);
+  AppSleepCurrentThread(KitApp(), 100);
   gElapsed = KitNow() - start;
 }
 
@@ -95,35 +85,16 @@ static void OnAction(struct Object* timer) {
       gLongSleeper = Start(VQ_STR(kKillable), SleepLong);
       Say("Quit with a thread asleep");
       gStep = 5;
-      VQ_ApplicationQuit(gApp);
+      VQ_ApplicationQuit(KitApp());
       break;
   }
 }
 
-static void OnOpen(struct Object* app) {
-  gApp = app;
-  AppAutoCloseSetter(app, 0, 0);
-  struct Class* ticker = VQSubclass(RuntimeLookupClass(VQ_STR(kTimer)), VQ_STR(kTicker));
-  ticker->events[0].vector = OnAction;
-  gTimer = RuntimeNewObject(ticker);
-  timerPeriodSetter(gTimer, 0, 50);
-  timerModeSetter(gTimer, 0, 2);
-}
-
-static void OnClose(struct Object* app) { Say("Close"); }
-
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
-  struct Class* mine = VQSubclass(RuntimeLookupClass(VQ_STR(kApplication)), VQ_STR(kLoopApp));
-  mine->events[kOpen].vector = OnOpen;
-  mine->events[kClose].vector = OnClose;
-  struct Object* app = RuntimeNewObject(mine);
-  RuntimeRegisterAppObject(app);
-  RuntimeUnlockObject(app);
-  RuntimeRun();
+  KitRunWithTimer(VQ_STR(kLoopApp), 50, OnAction);
   printf("RuntimeRun returned; the last thread's State: %d\n", ThreadGetState(gLongSleeper, 0));
   RuntimeUnlockObject(gLongSleeper);
-  RuntimeUnlockObject(gTimer);
   return RuntimeExit();
 }

@@ -289,6 +289,28 @@ TEST_F(DateTest, ParsingTable) {
       {"25.12.2005", nullptr},
       {"hello", nullptr},
       {"", nullptr},
+      // A day the month lacks is no date, in every form; the last days are.
+      {"2/30/2005", nullptr},
+      {"4/31/2005", nullptr},
+      {"2-29-05", nullptr},
+      {"31 Nov 2005", nullptr},
+      {"Feb 29, 2005", nullptr},
+      {"Fri, Sep 31, 2005", nullptr},
+      {"2/29/1700", nullptr},  // no leap year: a century not divisible by 400
+      {"2/29/2004", "2004-02-29 00:00:00"},
+      {"2/29/2000", "2000-02-29 00:00:00"},
+      {"2/29/1500", "1500-02-29 00:00:00"},  // every fourth year before 1582
+      {"4/30/2005", "2005-04-30 00:00:00"},
+      {"Jan 31, 2005", "2005-01-31 00:00:00"},
+      // A year cut short, or run on, is no year; one or two digits stay a year.
+      {"12/25/205", nullptr},
+      {"12-25-205", nullptr},
+      {"12.25.205", nullptr},
+      {"25 Dec 205", nullptr},
+      {"Dec 25, 205", nullptr},
+      {"12/25/20055", nullptr},
+      {"12/25/5", "2005-12-25 00:00:00"},
+      {"Dec 25, 05", "2005-12-25 00:00:00"},
   };
   for (const auto& c : cases) {
     RuntimeObject* value = mDate;

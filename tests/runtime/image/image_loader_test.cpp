@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -362,6 +363,76 @@ TEST(ImageSymbols, LookupCodeSymbol) {
   image.symbols.back() = 'x';  // the name is no longer terminated inside its part
   EXPECT_FALSE(CheckImageSymbols(image.symbols.data(), uint32_t(image.symbols.size()), 400, error));
   SetRunningImage(ImageParts());
+}
+
+// A symbol part of the given entries, as the compiler writes it.
+ByteVector SymbolPart(const std::vector<std::pair<uint32_t, std::string>>& entries) {
+  ByteVector part, names;
+  PutU32(part, uint32_t(entries.size()));
+  for (const auto& [offset, name] : entries) {
+    PutU32(part, offset);
+    PutU32(part, uint32_t(names.size()));
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+  }
+  part.insert(part.end(), names.begin(), names.end());
+  return part;
+}
+
+// Against a model of the lookup: of the entries that start below the address,
+// the last in table order (in an ascending table the nearest below, the last
+// of several there), over ascending tables and tables in any order, with
+// repeated addresses.
+TEST(ImageSymbols, LookupAgainstAModelOfShuffledTablesWithRepeats) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    TestImage image;
+    image.code.assign(64 + random() % 512, 0xC3);
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    const int count = 1 + int(random() % 40);
+    for (int i = 0; i < count; ++i)
+      entries.push_back({uint32_t(random() % image.code.size()) & ~3u, "f" + std::to_string(i)});
+    if (round % 2 == 0)
+      std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    image.symbols = SymbolPart(entries);
+    SetRunningImage(image.Parts());
+    for (uint32_t d = 0; d < image.code.size(); ++d) {
+      const std::pair<uint32_t, std::string>* best = nullptr;
+      for (const auto& e : entries)
+        if (e.first < d) best = &e;
+      string name;
+      int32_t offset = -1;
+      ASSERT_TRUE(LookupCodeSymbol(ImageCodeBase() + d, &name, &offset));
+      EXPECT_STREQ(name.CString(), best ? best->second.c_str() : "") << "round " << round << ", address " << d;
+      EXPECT_EQ(offset, best ? int32_t(d - best->first) : int32_t(image.code.size()));
+    }
+  }
+  SetRunningImage(ImageParts());
+}
+
+// Naming a frame compares a number of symbols that grows with the logarithm of
+// the table, not with the table: tables of 2,000 and 20,000 symbols.
+TEST(ImageSymbols, ComparisonsPerLookupGrowWithTheLogarithmOfTheTable) {
+  auto comparisonsPerLookup = [](uint32_t count) {
+    TestImage image;
+    image.code.assign(count * 16, 0xC3);
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (uint32_t i = 0; i < count; ++i) entries.push_back({i * 16, "m" + std::to_string(i)});
+    image.symbols = SymbolPart(entries);
+    SetRunningImage(image.Parts());
+    string name;
+    int32_t offset = 0;
+    LookupCodeSymbol(ImageCodeBase() + 8, &name, &offset);  // the table is read before counting
+    const uint64_t before = CodeSymbolComparisons();
+    const uint32_t lookups = 100;
+    for (uint32_t i = 0; i < lookups; ++i) LookupCodeSymbol(ImageCodeBase() + (i * 7919 % count) * 16 + 5, &name, &offset);
+    SetRunningImage(ImageParts());
+    return double(CodeSymbolComparisons() - before) / lookups;
+  };
+  const double small = comparisonsPerLookup(2000), large = comparisonsPerLookup(20000);
+  EXPECT_LE(small, 13) << "log2(2000) is 11";
+  EXPECT_LE(large, 16) << "log2(20000) is 14.3";
+  EXPECT_LE(large - small, 5);
 }
 
 TEST(ImageOptions, IconsVersionAndUnknownTags) {

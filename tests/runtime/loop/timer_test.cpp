@@ -170,6 +170,42 @@ TEST_F(TimerTest, NewPeriodInsideActionReplacesTheTimeout) {
   EXPECT_EQ(T(timer)->source, 0u);
 }
 
+// A debounce: Reset every 30 ms restarts the 100 ms period each time, so the
+// Action comes no sooner than 100 ms after the last Reset before it, however
+// late the loop gets its turns (the clock is read before each Reset, and a
+// timeout never fires early). Without the restart it would come 100 ms after
+// the start, while the Resets go on.
+TEST_F(TimerTest, ResetRestartsTheRunningPeriod) {
+  struct Debounce {
+    RuntimeObject* timer;
+    int resets = 0;
+    gint64 lastReset = 0;
+  } debounce{timer};
+  gint64 gap = -1;
+  gOnAction = [&](RuntimeObject* t) {
+    gap = g_get_monotonic_time() - debounce.lastReset;
+    timerModeSetter(t, 0, kTimerModeOff);
+  };
+  timerPeriodSetter(timer, 0, 100);
+  timerModeSetter(timer, 0, kTimerModeMultiple);
+  debounce.lastReset = g_get_monotonic_time();
+  guint resetter = g_timeout_add(30, [](gpointer data) -> gboolean {
+    auto* d = static_cast<Debounce*>(data);
+    if (d->resets == 8) return FALSE;
+    d->lastReset = g_get_monotonic_time();
+    RuntimeTimerReset(d->timer);
+    return ++d->resets < 8;
+  }, &debounce);
+  RunUntil([] { return gActions == 1; });
+  if (debounce.resets < 8) g_source_remove(resetter);
+  ASSERT_EQ(gActions, 1);
+  EXPECT_GE(gap, 100000) << "microseconds from the last Reset to the Action";
+
+  // A timer that is off has no period to restart.
+  RuntimeTimerReset(timer);
+  EXPECT_EQ(T(timer)->source, 0u);
+}
+
 TEST(TimerRelease, ReleasedInsideItsActionIsDestroyedAfterIt) {
   static RuntimeObject* held;
   ObjectDefinition* definition = Subclass("TestReleasedTicker", reinterpret_cast<void*>(+[](RuntimeObject*) {

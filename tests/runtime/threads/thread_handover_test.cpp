@@ -10,34 +10,15 @@
 #include "runtime/threads/ThreadClass.h"
 #include "runtime/threads/ThreadState.h"
 #include "support/AlertCapture.h"
+#include "support/LanguageThreads.h"
 
 namespace {
 
+using language_threads::Join;
+using language_threads::NewThread;
+
 std::string gHandoverLog;
 RuntimeObject* gLock;
-
-RuntimeObject* NewThread(void (*run)(RuntimeObject*)) {
-  RuntimeClass* base = ObjectDefinition::GetRuntimeClass(GetThreadDefinition());
-  static RuntimeClass* cls[4];
-  static void (*runs[4])(RuntimeObject*);
-  int i = 0;
-  while (runs[i] && runs[i] != run) ++i;
-  if (!runs[i]) {
-    runs[i] = run;
-    cls[i] = RuntimeNewClass(base, base->methodCount, base->interfaceCount, base->eventCount,
-                             base->namedMethodCount, base->propertyCount);
-    cls[i]->instanceSize = base->instanceSize;
-    cls[i]->eventTable[0].vector = reinterpret_cast<void*>(run);
-  }
-  RuntimeObject* t = RuntimeNewObject(cls[i]);
-  ThreadSetStackSize(t, 0, 1 << 20);  // the sanitizers' frames are large
-  return t;
-}
-
-void Join(RuntimeObject* t) {
-  while (ThreadGetState(t, 0) != 4) YieldToNextThread();
-  RuntimeUnlockObject(t);
-}
 
 void SignalAndRelease(RuntimeObject*) {
   gHandoverLog += "wait ";
@@ -86,6 +67,42 @@ TEST(ThreadHandover, AResumedWaiterWaitsAgain) {
   EXPECT_EQ(CriticalSection_TryEnter(gLock), 1);
   criticalsection_leave(gLock);
   RuntimeUnlockObject(gLock);
+}
+
+int gTurns = 0;
+bool gStopCounting = false;
+
+void CountTurns(RuntimeObject*) {
+  while (!gStopCounting) {
+    ++gTurns;
+    YieldToNextThread();
+  }
+}
+
+// Each Resume undoes one Suspend: until the last, the thread says Suspended
+// and gets no turn.
+TEST(ThreadHandover, EveryResumeUndoesOneSuspend) {
+  gTurns = 0;
+  gStopCounting = false;
+  RuntimeObject* t = NewThread(CountTurns);
+  threadRun(t);
+  const int suspends = 3;
+  for (int i = 0; i < suspends; ++i) ThreadSuspend(t);
+  for (int resumed = 0; resumed < suspends; ++resumed) {
+    EXPECT_EQ(ThreadGetState(t, 0), 2) << "after " << resumed << " of " << suspends << " Resumes";
+    const int turns = gTurns;
+    for (int i = 0; i < 5; ++i) YieldToNextThread();
+    EXPECT_EQ(gTurns, turns) << "after " << resumed << " of " << suspends << " Resumes";
+    ThreadResume(t);
+  }
+  const int turns = gTurns;
+  for (int i = 0; i < 5; ++i) YieldToNextThread();
+  EXPECT_GT(gTurns, turns) << "running again after the last Resume";
+  EXPECT_EQ(ThreadGetState(t, 0), 0);
+  ThreadResume(t);  // one Resume too many changes nothing
+  EXPECT_EQ(ThreadGetState(t, 0), 0);
+  gStopCounting = true;
+  Join(t);
 }
 
 }  // namespace

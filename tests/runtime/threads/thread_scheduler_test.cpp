@@ -144,4 +144,39 @@ TEST(ThreadScheduler, TimeToTheNextWake) {
   EXPECT_EQ(MillisecondsToNextWake(&main, &main, 1050), 0u);  // nobody sleeps
 }
 
+// What the main loop may wait for: a thread that waits for the loop itself
+// does not keep it from waiting, a blocked one cannot run, one handed its lock
+// can run at once although it keeps its waiting flag, and without any thread
+// that counts there is no wake to wait for.
+TEST(ThreadScheduler, TimeTheMainLoopMayWait) {
+  RuntimeThreadImp main, a, b;
+  main.mNext = &a;
+  a.mNext = &b;
+  const struct {
+    const char* name;
+    uint32_t aFlags;
+    int32_t aBlocks;
+    uint8_t aWaitsForLoop;
+    uint32_t bFlags;
+    int32_t bBlocks;
+    uint8_t bWaitsForLoop;
+    uint32_t expected;
+  } cases[] = {
+      {"both sleep", kThreadSleeping, 0, 0, kThreadSleeping, 0, 0, 150},
+      {"one waits for the loop, one sleeps", 0, 0, 1, kThreadSleeping, 0, 0, 250},
+      {"both wait for the loop", 0, 0, 1, 0, 0, 1, kNoThreadWake},
+      {"one waits for a lock, one for the loop", kThreadWaiting, 1, 0, 0, 0, 1, kNoThreadWake},
+      {"one was handed its lock", kThreadWaiting, 0, 0, 0, 0, 1, 0},
+      {"one is runnable", 0, 0, 0, kThreadSleeping, 0, 0, 0},
+      {"one sleeps while suspended", kThreadSleeping | kThreadSuspended, 1, 0, 0, 0, 1, kNoThreadWake},
+  };
+  for (const auto& c : cases) {
+    Sleep(a, 1000, 200);
+    Sleep(b, 1000, 300);
+    a.mStateFlags = c.aFlags, a.mBlockCount = c.aBlocks, a.mWaitsForLoop = c.aWaitsForLoop;
+    b.mStateFlags = c.bFlags, b.mBlockCount = c.bBlocks, b.mWaitsForLoop = c.bWaitsForLoop;
+    EXPECT_EQ(MillisecondsToNextRun(&main, &main, 1050), c.expected) << c.name;
+  }
+}
+
 }  // namespace

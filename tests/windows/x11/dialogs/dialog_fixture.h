@@ -14,13 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/app/WindowHooks.h"
 #include "support/Desktop.h"
 #include "support/XUser.h"
-#include "windows/GtkDefaults.h"
-#include "windows/dialogs/MessageDialogImp.h"
-#include "windows/window/WindowList.h"
-#include "windows/window/WindowServices.h"
+#include "windows/x11/dialogs/dialog_services.h"
 
 extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
 
@@ -106,18 +102,9 @@ class DialogTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(mDesktop.Start("1024x768x24"));
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    InitGtkDefaults();
-    WindowHooks hooks = {};
-    InstallWindowServices(&hooks);
-    SetWindowHooks(hooks);
-    SetMessageDialogRunner(RunMessageDialog);
+    ASSERT_TRUE(InstallDialogServices());
   }
-  void TearDown() override {
-    SetMessageDialogRunner(nullptr);
-    while (GetWindowChainCount() > 0) GetWindowChainEntry(0)->Close();
-    SetWindowHooks(WindowHooks{});
-  }
+  void TearDown() override { RemoveDialogServices(); }
 
   // Runs run() here while user(shown) answers the dialog from another thread;
   // the user's complaint ("" when it could answer) lands in *problem.
