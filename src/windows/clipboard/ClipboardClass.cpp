@@ -23,6 +23,7 @@
 #include "windows/Clipboards.h"
 #include "windows/ForeignText.h"
 #include "windows/GtkLookup.h"
+#include "windows/clipboard/BoundedWait.h"
 #include "windows/clipboard/PrivateClipboards.h"
 
 namespace {
@@ -291,8 +292,7 @@ __attribute__((noinline)) int32_t PictureAvailable() {
 }
 
 __attribute__((noinline)) int32_t TextAvailable() {
-  GtkClipboard* main = GetClipboard();
-  return main && gtk_clipboard_wait_is_text_available(main) ? 1 : 0;
+  return ClipboardOffersText(GetClipboard()) ? 1 : 0;
 }
 
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function

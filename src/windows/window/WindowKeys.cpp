@@ -59,7 +59,8 @@ string ShortcutName(guint keyval, uint32_t code) {
   }
   for (const NamedKey& key : kNamedKeys)
     if (key.keyval == keyval) return string(key.name);
-  if (code >= 0x100) return UnicodeChar(code, kEncodingUTF8);
+  // A character beyond ASCII is named as the shortcut's text names it: in UTF-8.
+  if (code >= 0x80) return UnicodeChar(code, kEncodingUTF8);
   char byte = char(code);
   return string(&byte, 1, GetSystemEncoding());
 }
@@ -142,7 +143,7 @@ bool DeliverKey(Window* window, GdkEventKey* event) {
   uint32_t code = 0;
   const bool inSequence = DeadKeySequencePending();
   if (!DeadKeyCompose(event, &code)) return inSequence || DeadKeySequencePending();
-  const bool composed = code != KeysymToKeyCode(event->keyval);
+  const bool composed = code != KeysymToCharacter(event->keyval);
   const int key = int(event->keyval & 0xFF);
   const bool codePoint = TravelsAsCodePoint(event->keyval, code);
   const int character = codePoint ? 0 : int(code & 0xFF);

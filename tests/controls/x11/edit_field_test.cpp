@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -431,6 +433,56 @@ void OfferClipboard(bool offered) {
   panes::Pump();
 }
 
+// A paste is filtered by the mask as typed text is, on the menu's road and on
+// the widget's own (its keys and its contextual menu): what does not fit is
+// refused and reported; a field without a mask takes the text as it is.
+TEST_F(EditFieldTest, PastesGoThroughTheMask) {
+  const struct {
+    const char* mask;  // nil: none
+    const char* text, *clipboard, *result, *report;
+  } cases[] = {
+      {"###", "", "abc", "", "ValidationError abc 1"},
+      {"###", "", "12", "12", nullptr},
+      {"###", "1", "234", "1", "ValidationError 1234 4"},  // refused whole, as a key is
+      {"###-####", "", "555-1234", "555-1234", nullptr},
+      {">&&&", "", "xyz", "XYZ", nullptr},
+      {nullptr, "", "abc", "abc", nullptr},
+  };
+  struct Road {
+    const char* name;
+    void (*paste)(RuntimeObject* field);
+  } roads[] = {
+      {"the menu's", [](RuntimeObject* f) { editPasteFromClipboard(f); }},
+      {"the widget's", [](RuntimeObject* f) { g_signal_emit_by_name(PaneOf(f)->InputWidget(), "paste-clipboard"); }},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  std::vector<RuntimeObject*> fields;
+  int top = 10;
+  for (const auto& c : cases) {
+    const std::string name = "Field" + std::to_string(fields.size());
+    fields.push_back(NewField(w, name.c_str(), top, Stored{false, false, "", c.mask}));
+    top += 30;
+  }
+  Show(w);
+  for (const Road& road : roads)
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(road.name) + " " + (c.mask ? c.mask : "no mask") + " " + c.clipboard);
+      RuntimeObject* o = fields[i];
+      SetFieldText(o, c.text);
+      editSelStartSetter(o, 0, int32_t(strlen(c.text)));
+      string clip(c.clipboard);
+      SetClipboardText(clip, false);
+      gFieldLog.clear();
+      road.paste(o);
+      EXPECT_EQ(FieldText(o), c.result);
+      bool reported = false;
+      for (const std::string& line : gFieldLog) reported |= line.compare(0, 15, "ValidationError") == 0;
+      EXPECT_EQ(reported, c.report != nullptr) << ::testing::PrintToString(gFieldLog);
+      if (c.report) EXPECT_NE(std::find(gFieldLog.begin(), gFieldLog.end(), c.report), gFieldLog.end());
+    }
+}
+
 TEST_F(EditFieldTest, TheEditMenuFollowsPasswordReadOnlySelectionAndClipboard) {
   RuntimeObject* bar = ObjectDefinition::NewInstance(GetMenuBarDefinition());
   RuntimeObject* edit = ObjectDefinition::NewInstance(GetMenuItemDefinition());
@@ -538,6 +590,37 @@ TEST_F(EditFieldTest, StyledTextEditsTheOpenFieldAndIsCopiedOnAssignment) {
   RuntimeObject* after = StyledTextObjectGetter(o, 0);
   EXPECT_EQ(Adopted(StyledTextGetter(after)), "");
   for (RuntimeObject* r : {styled, source, copy, after}) RuntimeUnlockObject(r);
+}
+
+// Assigning the Text of a field's StyledText replaces the text in one step,
+// whatever the number of runs: counted as the deletions handed to the text
+// buffer, the same at 100 runs and at 1,000 (run by run it was one each, and
+// each had the whole text walked again to find its run).
+TEST_F(EditFieldTest, AssigningStyledTextTakesOneStepWhateverTheRuns) {
+  RuntimeObject* o = ShownField(Stored{true, true});
+  RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+  int deletions = 0;
+  g_signal_connect_swapped(PaneOf(o)->TextBuffer(), "delete-range", G_CALLBACK(+[](int* n) { ++*n; }), &deletions);
+  std::vector<int> counts;
+  for (int runs : {100, 1000}) {
+    SetFieldText(o, "");
+    for (int i = 0; i < runs; ++i) {
+      RuntimeObject* run = NewStyleRun();
+      StyleRunVQConstructor(run, string("ab").Storage());
+      AsStyleRun(run)->bold = i % 2;
+      AppendStyledTextRun(styled, run);
+      RuntimeUnlockObject(run);
+    }
+    ASSERT_EQ(StyledTextRunCountGetter(styled), runs);
+    deletions = 0;
+    StyledTextSetter(styled, string("plain").Storage());
+    counts.push_back(deletions);
+    EXPECT_EQ(FieldText(o), "plain");
+    EXPECT_EQ(StyledTextRunCountGetter(styled), 1);
+    EXPECT_EQ(StyledTextGetBold(styled, 0, 5), 0);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{1, 1}));
+  RuntimeUnlockObject(styled);
 }
 
 // A StyleRun taken from a field is the caller's copy: changing it changes
@@ -758,6 +841,128 @@ TEST_F(EditFieldTest, FieldsOpenFromAndSaveToFilesAndSayWhenTheyCannot) {
 // A formatted field outside the focus, reloaded from its notifier or opened
 // from a file, keeps its stored text in step with what it shows: the focus
 // brings the new text, and losing the focus pushes the new text back.
+// Text that GTK would refuse whole (bytes that are not UTF-8, a zero byte)
+// reaches the field on every road, each ill-formed sequence and each zero
+// byte shown as U+FFFD, in one-line, several-line and styled fields alike.
+TEST_F(EditFieldTest, IllFormedTextNeverEmptiesAField) {
+  const std::string kFFFD = "\xEF\xBF\xBD";
+  std::string kLines;  // 72,000 bytes in lines of 80
+  for (int i = 0; i < 900; ++i) kLines += std::string(79, 'x') + "\n";
+  struct Input {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::string shown;
+  } inputs[] = {
+      {"Latin-1 labelled UTF-8", "caf\xE9 cr\xE8me", kEncodingUTF8, "caf" + kFFFD + " cr" + kFFFD + "me"},
+      {"CP1252 of unknown encoding", "\x93quoted\x94", kEncodingUnknown, kFFFD + "quoted" + kFFFD},
+      {"a zero byte", std::string("ab\0cd", 5), kEncodingUTF8, "ab" + kFFFD + "cd"},
+      {"a sequence cut short", "ok\xE2\x82", kEncodingUTF8, "ok" + kFFFD},
+      {"a surrogate", "a\xED\xA0\x80z", kEncodingUTF8, "a" + kFFFD + kFFFD + kFFFD + "z"},
+      {"well-formed", "h\xC3\xA9llo \xE2\x82\xAC", kEncodingUTF8, "h\xC3\xA9llo \xE2\x82\xAC"},
+      {"past 64 KiB", kLines + "\xFF", kEncodingUTF8, kLines + kFFFD},
+  };
+  struct Road {
+    const char* name;
+    bool styledOnly;
+    void (*put)(RuntimeObject* field, stringStorage* text);
+  } roads[] = {
+      {"Text", false, [](RuntimeObject* f, stringStorage* t) { editTextSetter(f, 0, t); }},
+      {"SelText", false, [](RuntimeObject* f, stringStorage* t) { editSelTextSetter(f, 0, t); }},
+      {"AppendText", false, [](RuntimeObject* f, stringStorage* t) { editAppendText(f, t); }},
+      {"StyledText.Text", true,
+       [](RuntimeObject* f, stringStorage* t) {
+         RuntimeObject* styled = StyledTextObjectGetter(f, 0);
+         StyledTextSetter(styled, t);
+         RuntimeUnlockObject(styled);
+       }},
+      {"AppendStyleRun", true,
+       [](RuntimeObject* f, stringStorage* t) {
+         RuntimeObject* styled = StyledTextObjectGetter(f, 0);
+         RuntimeObject* run = NewStyleRun();
+         StyleRunVQConstructor(run, t);
+         AsStyleRun(run)->bold = 1;
+         AppendStyledTextRun(styled, run);
+         RuntimeUnlockObject(run);
+         RuntimeUnlockObject(styled);
+       }},
+      {"a file", false,
+       [](RuntimeObject* f, stringStorage* t) {
+         TemporaryPath file;
+         std::ofstream(file.path, std::ios::binary).write(stringStorage::CString(t), stringStorage::Length(t));
+         FolderItemImpUnix item{string(file.path.c_str())};
+         EXPECT_TRUE(item.OpenStyledEditField(f));
+       }},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* fields[] = {NewField(w, "One line", 10), NewField(w, "Lines", 50, Stored{false, true}),
+                             NewField(w, "Styled", 150, Stored{true, true})};
+  Show(w);
+  for (RuntimeObject* o : fields)
+    for (const Road& road : roads) {
+      if (road.styledOnly && o != fields[2]) continue;
+      for (const Input& in : inputs) {
+        // A one-line field holds 65,534 bytes at most.
+        if (o == fields[0] && in.bytes.size() > 65534) continue;
+        SCOPED_TRACE(std::string(Adopted(stringGetter(o, int32_t(offsetof(ControlObject, name))))) + " " + road.name +
+                     " " + in.name);
+        SetFieldText(o, "");
+        stringStorage* text = stringStorage::FromBytes(in.bytes.data(), uint32_t(in.bytes.size()), in.encoding);
+        road.put(o, text);
+        stringStorage::RemoveReference(text);
+        EXPECT_EQ(FieldText(o), in.shown);
+        if (road.styledOnly && road.name[0] == 'A') {
+          RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+          EXPECT_EQ(StyledTextGetBold(styled, 0, PaneOf(o)->TextLength()), 1) << "the run styles every character it put";
+          RuntimeUnlockObject(styled);
+        }
+      }
+    }
+}
+
+// A limit counts characters as the field holds them, whatever the encoding of
+// the text appended counts (bytes of a double-byte encoding, UTF-16 units),
+// and a style run styles the characters its text became.
+TEST_F(EditFieldTest, LimitsAndRunsCountTheCharactersTheFieldHolds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::string shown;  // in UTF-8
+  } cases[] = {
+      {"Shift-JIS", "\x82\xA0\x82\xA2", 0x0A01, "\xE3\x81\x82\xE3\x81\x84"},
+      {"UTF-16 beyond the BMP", std::string("\x3D\xD8\x00\xDE\x41\x00", 6), kEncodingUTF16, "\xF0\x9F\x98\x80" "A"},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 300);
+  RuntimeObject* line = NewField(w, "Line", 10);
+  RuntimeObject* styledField = NewField(w, "Styled", 50, Stored{true, true});
+  Show(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stringStorage* text = stringStorage::FromBytes(c.bytes.data(), uint32_t(c.bytes.size()), c.encoding);
+    SetFieldText(line, "12345678");
+    editLimitTextSetter(line, 0, 10);
+    editAppendText(line, text);
+    EXPECT_EQ(FieldText(line), "12345678" + c.shown) << "two characters fit under the limit of ten";
+    editLimitTextSetter(line, 0, 0);
+
+    SetFieldText(styledField, "ab");
+    RuntimeObject* styled = StyledTextObjectGetter(styledField, 0);
+    RuntimeObject* run = NewStyleRun();
+    StyleRunVQConstructor(run, text);
+    AsStyleRun(run)->bold = 1;
+    AppendStyledTextRun(styled, run);
+    editAppendText(styledField, string("cd").Storage());
+    EXPECT_EQ(FieldText(styledField), "ab" + c.shown + "cd");
+    std::string bold;
+    for (int32_t i = 0; i < 6; ++i) bold += std::to_string(StyledTextGetBold(styled, i, 1));
+    EXPECT_EQ(bold, "001100");
+    RuntimeUnlockObject(run);
+    RuntimeUnlockObject(styled);
+    stringStorage::RemoveReference(text);
+  }
+}
+
 TEST_F(EditFieldTest, AFormattedFieldReloadedOrOpenedKeepsItsStoredText) {
   RuntimeObject* w = NewWindow(100, 100, 400, 300);
   Stored stored;
