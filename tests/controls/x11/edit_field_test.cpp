@@ -841,6 +841,24 @@ TEST_F(EditFieldTest, FieldsOpenFromAndSaveToFilesAndSayWhenTheyCannot) {
 // A formatted field outside the focus, reloaded from its notifier or opened
 // from a file, keeps its stored text in step with what it shows: the focus
 // brings the new text, and losing the focus pushes the new text back.
+// A selection "to the end" (the largest length) from any start selects up to
+// the end of the text, in one-line and several-line fields alike.
+TEST_F(EditFieldTest, TheLargestSelLengthSelectsToTheEnd) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 300);
+  RuntimeObject* fields[] = {NewField(w, "Line", 10, Stored{false, false, "abcdef"}),
+                             NewField(w, "Lines", 50, Stored{false, true, "abcdef"})};
+  Show(w);
+  for (RuntimeObject* o : fields)
+    for (int32_t start : {0, 2, 6}) {
+      SCOPED_TRACE(start);
+      editSelStartSetter(o, 0, start);
+      editSelLengthSetter(o, 0, 0x7FFFFFFF);
+      EXPECT_EQ(editSelStartGetter(o, 0), start);
+      EXPECT_EQ(editSelLengthGetter(o, 0), 6 - start);
+      EXPECT_EQ(Adopted(editSelTextGetter(o, 0)), std::string("abcdef").substr(size_t(start)));
+    }
+}
+
 // Text that GTK would refuse whole (bytes that are not UTF-8, a zero byte)
 // reaches the field on every road, each ill-formed sequence and each zero
 // byte shown as U+FFFD, in one-line, several-line and styled fields alike.
