@@ -14,6 +14,7 @@ struct Question {
   guint bound = 0;  // the bound's timeout until it fires
   bool hasText = false;
   std::string text;
+  GtkSelectionData* contents = nullptr;  // the caller's once read
 };
 
 void LetGo(Question* question) {
@@ -84,6 +85,25 @@ bool ClipboardOffersText(GtkClipboard* clipboard, guint boundMs) {
       },
       boundMs);
   return Close(question, [](Question* q) { return q->answered && q->hasText; });
+}
+
+bool ClipboardContentsWithin(GtkClipboard* clipboard, GdkAtom target, GtkSelectionData** contents, guint boundMs) {
+  *contents = nullptr;
+  if (!clipboard) return true;
+  Question* question = Ask(
+      [&](Question* q) {
+        gtk_clipboard_request_contents(
+            clipboard, target,
+            [](GtkClipboard*, GtkSelectionData* data, gpointer answer) {
+              Answer(answer, [&](Question* q) { q->contents = data ? gtk_selection_data_copy(data) : nullptr; });
+            },
+            q);
+      },
+      boundMs);
+  return Close(question, [&](Question* q) {
+    *contents = q->contents;
+    return q->answered;
+  });
 }
 
 bool ClipboardTextWithin(GtkClipboard* clipboard, std::string* text, guint boundMs) {

@@ -85,10 +85,12 @@ __attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* 
 
 // The owner's UTF8_STRING up to its first NUL, when that is valid UTF-8 and not
 // empty: what GTK's text request answers then, without its copy of the bytes
-// and the search for their end. False leaves the answer to GTK's request.
-bool ReadUtf8Target(GtkClipboard* clipboard, string* text) {
+// and the search for their end. False leaves the answer to GTK's request;
+// *answered false says the owner did not answer in time.
+bool ReadUtf8Target(GtkClipboard* clipboard, string* text, bool* answered) {
   static GdkAtom utf8 = gdk_atom_intern("UTF8_STRING", FALSE);
-  GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, utf8);
+  GtkSelectionData* data = nullptr;
+  *answered = ClipboardContentsWithin(clipboard, utf8, &data);
   if (!data) return false;
   bool read = false;
   if (data->type == utf8 && data->format == 8 && data->length > 0) {
@@ -108,12 +110,14 @@ __attribute__((noinline)) stringStorage* GetText() {
   GtkClipboard* main = GetClipboard();
   if (!main) return nullptr;
   string result;
-  if (!ReadUtf8Target(main, &result)) {
+  bool answered = false;
+  if (!ReadUtf8Target(main, &result, &answered)) {
+    // An owner that does not answer is not asked again.
+    if (!answered) return nullptr;
     // Other targets (compound text, Latin-1) and damaged UTF-8: GTK's own choice.
-    gchar* text = gtk_clipboard_wait_for_text(main);
-    if (!text) return nullptr;
-    result = string(text, uint32_t(strlen(text)), kEncodingUTF8);
-    g_free(text);
+    std::string text;
+    if (!ClipboardTextWithin(main, &text)) return nullptr;
+    result = string(text.data(), uint32_t(text.size()), kEncodingUTF8);
   }
   return result.ExtractStringStorage();
 }

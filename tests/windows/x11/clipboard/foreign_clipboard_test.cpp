@@ -182,8 +182,9 @@ TEST_F(ForeignClipboard, ImagesBeyondThePictureLimitsAreRefused) {
 }
 
 // An owner that hangs (xclip stopped while it owns the clipboard) is asked
-// within a bound: the question answers "no text" in a second or so, not after
-// GTK's half minute, and an owner that answers again is heard again.
+// within a bound: whether it offers text, and its text, answer "none" in a
+// second or so each, not after GTK's half minute; an owner that answers again
+// is heard again.
 TEST_F(ForeignClipboard, AHungOwnerIsAskedWithinABound) {
   const std::string path = mFolder + "/hung";
   FILE* f = fopen(path.c_str(), "wb");
@@ -206,15 +207,15 @@ TEST_F(ForeignClipboard, AHungOwnerIsAskedWithinABound) {
   EXPECT_EQ(1, clipboardTextAvailable(NewClipboard()));
 
   kill(owner, SIGSTOP);
-  for (int i = 0; i < 2; ++i) {
-    const gint64 start = g_get_monotonic_time();
-    EXPECT_EQ(0, clipboardTextAvailable(NewClipboard()));
-    EXPECT_LT(g_get_monotonic_time() - start, 10 * G_USEC_PER_SEC) << "asked " << i + 1;
-  }
+  const gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(0, clipboardTextAvailable(NewClipboard()));
+  EXPECT_EQ("(nil)", Take(clipboardTextGetter(NewClipboard(), 0)));
+  EXPECT_LT(g_get_monotonic_time() - start, 10 * G_USEC_PER_SEC);
   kill(owner, SIGCONT);
   bool heard = false;
   for (int i = 0; i < 20 && !heard; ++i) heard = clipboardTextAvailable(NewClipboard()) == 1;
   EXPECT_TRUE(heard);
+  EXPECT_EQ("held", Take(clipboardTextGetter(NewClipboard(), 0)));
   kill(owner, SIGKILL);
   waitpid(owner, nullptr, 0);
   g_spawn_close_pid(owner);
