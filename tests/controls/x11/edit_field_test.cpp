@@ -964,13 +964,14 @@ TEST_F(EditFieldTest, LimitsAndRunsCountTheCharactersTheFieldHolds) {
     EXPECT_EQ(FieldText(line), "12345678" + c.shown) << "two characters fit under the limit of ten";
     editLimitTextSetter(line, 0, 0);
 
-    SetFieldText(styledField, "ab");
+    // Between a plain run and an italic one.
+    SetFieldText(styledField, "abcd");
     RuntimeObject* styled = StyledTextObjectGetter(styledField, 0);
+    StyledTextSetItalic(styled, 2, 2, 1);
     RuntimeObject* run = NewStyleRun();
     StyleRunVQConstructor(run, text);
     AsStyleRun(run)->bold = 1;
-    AppendStyledTextRun(styled, run);
-    editAppendText(styledField, string("cd").Storage());
+    InsertStyledTextRun(styled, run, 1);
     EXPECT_EQ(FieldText(styledField), "ab" + c.shown + "cd");
     std::string bold;
     for (int32_t i = 0; i < 6; ++i) bold += std::to_string(StyledTextGetBold(styled, i, 1));
