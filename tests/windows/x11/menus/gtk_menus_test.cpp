@@ -2,6 +2,8 @@
 // to the language tree through appends, removals and property changes; titles,
 // check marks, separators, the shortcut table and the enabling pass.
 #include <cstring>
+#include <gdk/gdkkeysyms.h>
+
 #include <string>
 #include <vector>
 
@@ -301,6 +303,39 @@ TEST_F(GtkMenusTest, EveryShortcutSeesTheItemAsThePassLeavesItNow) {
     EXPECT_TRUE(handled);
     EXPECT_EQ(gActions, 1);
   }
+}
+
+// A menu bar opened from the keyboard (F10, an Alt mnemonic) shows the state
+// the pass gives its items then, as one opened under the pointer does; other
+// keys run no pass.
+TEST_F(GtkMenusTest, KeysThatOpenTheBarRunThePassFirst) {
+  RuntimeObject* bar = FileBar({"Act"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeObject* item = MenuOf(mFile)->ChildAt(0);
+  views::Install(item, "Action", reinterpret_cast<void*>(CountAction));
+  const WindowEventSeams before = SetWindowEventSeams(WindowEventSeams{});
+  WindowEventSeams withPass = before;
+  withPass.enableMenuItemsFor = EnableMenuItemsForWindow;
+  SetWindowEventSeams(withPass);
+  const struct {
+    guint keyval;
+    guint state;
+    bool pass;
+  } cases[] = {{GDK_F10, 0, true}, {GDK_f, GDK_MOD1_MASK, true}, {GDK_F10, GDK_CONTROL_MASK, false}, {GDK_f, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyval) + " " + std::to_string(c.state));
+    RuntimeMenuItemEnabledSetter(item, 0, 0);
+    GdkEventKey key = {};
+    key.type = GDK_KEY_PRESS;
+    key.window = GTK_WIDGET(a->GetGtkWindow())->window;
+    key.keyval = c.keyval;
+    key.state = c.state;
+    gboolean used = FALSE;
+    g_signal_emit_by_name(a->GetGtkWindow(), "key-press-event", &key, &used);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(a->MenuBarWidget()));
+    EXPECT_EQ(MenuOf(item)->IsEnabled(), c.pass);
+  }
+  SetWindowEventSeams(before);
 }
 
 // The pass gives every item its state in every copy of the bar whatever the
