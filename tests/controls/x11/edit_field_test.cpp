@@ -838,9 +838,6 @@ TEST_F(EditFieldTest, FieldsOpenFromAndSaveToFilesAndSayWhenTheyCannot) {
   EXPECT_EQ(FieldText(target), "unchanged");
 }
 
-// A formatted field outside the focus, reloaded from its notifier or opened
-// from a file, keeps its stored text in step with what it shows: the focus
-// brings the new text, and losing the focus pushes the new text back.
 // A selection "to the end" (the largest length) from any start selects up to
 // the end of the text, in one-line and several-line fields alike.
 TEST_F(EditFieldTest, TheLargestSelLengthSelectsToTheEnd) {
@@ -982,6 +979,50 @@ TEST_F(EditFieldTest, LimitsAndRunsCountTheCharactersTheFieldHolds) {
   }
 }
 
+// Well-formed text of every encoding a field takes reads back, on every road
+// that sets it, as the same characters in UTF-8: nothing is replaced or lost
+// on the way into the toolkit.
+TEST_F(EditFieldTest, WellFormedTextOfEveryEncodingReadsBackUnchanged) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::string utf8;
+  } inputs[] = {
+      {"UTF-16", std::string("h\0\xE9\0\x3D\xD8\x00\xDE\xAC\x20", 10), kEncodingUTF16,
+       "h\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC"},
+      {"Shift-JIS", "\x82\xA0" "a\xB1\x93\xFA", 0x0A01, "\xE3\x81\x82" "a\xEF\xBD\xB1\xE6\x97\xA5"},
+      {"Latin-1", "caf\xE9 \xFF\xA0!", 0x0201, "caf\xC3\xA9 \xC3\xBF\xC2\xA0!"},
+      {"UTF-8", "\xD0\xBF\xD1\x80\xD0\xB8 \xE0\xB8\x81", kEncodingUTF8, "\xD0\xBF\xD1\x80\xD0\xB8 \xE0\xB8\x81"},
+  };
+  const struct {
+    const char* name;
+    void (*put)(RuntimeObject* field, stringStorage* text);
+  } roads[] = {
+      {"Text", [](RuntimeObject* f, stringStorage* t) { editTextSetter(f, 0, t); }},
+      {"SelText", [](RuntimeObject* f, stringStorage* t) { editSelTextSetter(f, 0, t); }},
+      {"AppendText", [](RuntimeObject* f, stringStorage* t) { editAppendText(f, t); }},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* fields[] = {NewField(w, "One line", 10), NewField(w, "Lines", 50, Stored{false, true}),
+                             NewField(w, "Styled", 150, Stored{true, true})};
+  Show(w);
+  for (RuntimeObject* o : fields)
+    for (const auto& road : roads)
+      for (const auto& in : inputs) {
+        SCOPED_TRACE(std::string(Adopted(stringGetter(o, int32_t(offsetof(ControlObject, name))))) + " " + road.name +
+                     " " + in.name);
+        SetFieldText(o, "");
+        stringStorage* text = stringStorage::FromBytes(in.bytes.data(), uint32_t(in.bytes.size()), in.encoding);
+        road.put(o, text);
+        stringStorage::RemoveReference(text);
+        EXPECT_EQ(FieldText(o), in.utf8);
+      }
+}
+
+// A formatted field outside the focus, reloaded from its notifier or opened
+// from a file, keeps its stored text in step with what it shows: the focus
+// brings the new text, and losing the focus pushes the new text back.
 TEST_F(EditFieldTest, AFormattedFieldReloadedOrOpenedKeepsItsStoredText) {
   RuntimeObject* w = NewWindow(100, 100, 400, 300);
   Stored stored;
