@@ -1020,6 +1020,32 @@ TEST_F(EditFieldTest, WellFormedTextOfEveryEncodingReadsBackUnchanged) {
       }
 }
 
+// A one-line field holds 65,534 bytes at most: a longer text is cut there on
+// a character boundary, and Text answers what the field holds, a prefix of
+// the text given, whatever the width of its characters; an AppendText to a
+// full field keeps it well-formed too.
+TEST_F(EditFieldTest, AOneLineFieldCutsALongTextBetweenCharacters) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* o = NewField(w, "One line", 10);
+  Show(w);
+  for (const char* unit : {"x", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    SCOPED_TRACE(strlen(unit));
+    std::string big;
+    while (big.size() < 70000) big += unit;
+    SetFieldText(o, big.c_str());
+    const std::string held = FieldText(o);
+    EXPECT_GT(held.size(), 65534 - strlen(unit));
+    EXPECT_LE(held.size(), 65534u);
+    EXPECT_EQ(held.size() % strlen(unit), 0u) << "cut inside a character";
+    EXPECT_EQ(big.compare(0, held.size(), held), 0);
+    EXPECT_EQ(PaneOf(o)->TextLength(), int32_t(held.size() / strlen(unit)));
+    editAppendText(o, string("tail").Storage());
+    const std::string appended = FieldText(o);
+    EXPECT_TRUE(g_utf8_validate(appended.data(), gssize(appended.size()), nullptr));
+    EXPECT_EQ(appended.compare(0, held.size(), held), 0);
+  }
+}
+
 // A formatted field outside the focus, reloaded from its notifier or opened
 // from a file, keeps its stored text in step with what it shows: the focus
 // brings the new text, and losing the focus pushes the new text back.
