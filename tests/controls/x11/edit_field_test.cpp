@@ -874,6 +874,11 @@ TEST_F(EditFieldTest, IllFormedTextNeverEmptiesAField) {
       {"a zero byte", std::string("ab\0cd", 5), kEncodingUTF8, "ab" + kFFFD + "cd"},
       {"a sequence cut short", "ok\xE2\x82", kEncodingUTF8, "ok" + kFFFD},
       {"a surrogate", "a\xED\xA0\x80z", kEncodingUTF8, "a" + kFFFD + kFFFD + kFFFD + "z"},
+      // A bad UTF-16 unit is one character: those after it keep their places.
+      {"a lone UTF-16 surrogate", std::string("a\0\x00\xD8" "b\0\x00\xDC" "c\0", 10), kEncodingUTF16,
+       "a" + kFFFD + "b" + kFFFD + "c"},
+      {"a UTF-16 pair reversed", std::string("\x00\xDE\x3D\xD8" "d\0", 6), kEncodingUTF16, kFFFD + kFFFD + "d"},
+      {"a UTF-16 zero and an odd byte", std::string("e\0\0\0" "f\0g", 7), kEncodingUTF16, "e" + kFFFD + "f" + kFFFD},
       {"well-formed", "h\xC3\xA9llo \xE2\x82\xAC", kEncodingUTF8, "h\xC3\xA9llo \xE2\x82\xAC"},
       {"past 64 KiB", kLines + "\xFF", kEncodingUTF8, kLines + kFFFD},
   };
@@ -919,6 +924,8 @@ TEST_F(EditFieldTest, IllFormedTextNeverEmptiesAField) {
       for (const Input& in : inputs) {
         // A one-line field holds 65,534 bytes at most.
         if (o == fields[0] && in.bytes.size() > 65534) continue;
+        // A file holds the bytes without their encoding.
+        if (std::string(road.name) == "a file" && in.encoding == kEncodingUTF16) continue;
         SCOPED_TRACE(std::string(Adopted(stringGetter(o, int32_t(offsetof(ControlObject, name))))) + " " + road.name +
                      " " + in.name);
         SetFieldText(o, "");
