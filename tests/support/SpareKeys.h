@@ -16,14 +16,21 @@
 
 namespace sparekeys {
 
-// Maps each symbol (X key symbol values) on a key code without symbols, from
-// the top of the range down; false when there are not enough spare codes.
-inline bool Map(const std::vector<unsigned long>& symbols) {
+// Maps each symbol (X key symbol values) that the map does not hold yet on a
+// key code without symbols, from the top of the range down; false when there
+// are not enough spare codes.
+inline bool Map(const std::vector<unsigned long>& wanted) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   int first = 0, last = 0, perCode = 0;
   XDisplayKeycodes(display, &first, &last);
   KeySym* map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perCode);
+  std::vector<unsigned long> symbols;
+  for (unsigned long symbol : wanted) {
+    bool held = false;
+    for (int i = 0; i < (last - first + 1) * perCode; ++i) held = held || map[i] == symbol;
+    if (!held) symbols.push_back(symbol);
+  }
   size_t next = 0;
   for (int code = last; code >= first && next < symbols.size(); --code) {
     bool spare = true;

@@ -5,6 +5,7 @@
 #include "controls/fields/EditFieldPane.h"
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/binding/InterfaceMethods.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
@@ -42,6 +43,17 @@ void TellReceiver(RuntimeObject* notifier, const char* method, RuntimeObject* fi
 }
 
 }  // namespace
+
+stringStorage* EditFieldBoundText(RuntimeObject* field) {
+  if (!field) return nullptr;
+  EditFieldObject* f = AsEditField(field);
+  EditControl* pane = EditPaneOf(field);
+  if (f->format && pane && GetFocusPane() != pane) {
+    stringStorage::AddReference(f->text);
+    return f->text;
+  }
+  return editTextGetter(field, 0);
+}
 
 void InstallEditFieldBinding() { SetEditControlBinding(EditControlBinding{BindPane, UnbindPane, KeepStoredText}); }
 

@@ -12,6 +12,7 @@
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlInstanceServices.h"
 #include "windows/edit/EditControlGTK.h"
+#include "windows/edit/ToolkitText.h"
 
 void InstallEditFieldBinding();
 
@@ -121,8 +122,11 @@ __attribute__((noinline)) void AppendTextWork(RuntimeObject* o, stringStorage* t
   EditControlGTK* gtkPane = dynamic_cast<EditControlGTK*>(pane);
   const bool endInView = gtkPane && pane->IsMultiline() && gtkPane->IsScrolledToEnd();
   const int32_t limit = AsEditField(o)->limitText;
+  // The limit counts the characters the field will hold: those of the text
+  // as it enters the toolkit, whatever its own encoding counts.
+  const string added = ToolkitString(string(text));
   if (limit > 0) {
-    const int32_t excess = n + StringDBCSLen(text) - limit;
+    const int32_t excess = n + ToolkitCharacters(added) - limit;
     if (excess > 0) {
       pane->SetSelection(0, excess);
       pane->SetSelText(string());
@@ -134,7 +138,7 @@ __attribute__((noinline)) void AppendTextWork(RuntimeObject* o, stringStorage* t
     }
   }
   pane->SetSelStart(kToTheEnd);
-  pane->SetSelText(string(text));
+  pane->SetSelText(added);
   if (s < n) pane->SetSelection(s, s + l);
   if (endInView) pane->SetSelStart(kToTheEnd);
   else pane->SetScrollPosition(p);

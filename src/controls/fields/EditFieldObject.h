@@ -83,6 +83,11 @@ ObjectDefinition* GetEditFieldDefinition();
 // The event's descriptor, whose hook the router fires; set once the class is built.
 const EventDescriptor& EditFieldEventDescriptor(EditFieldEvent event);
 
+// The field's value for a data binding: the text as typed. A field with a
+// display format shows, while it lacks the focus, the formatted form (what
+// Text answers then); the value the user typed is kept beside it.
+stringStorage* EditFieldBoundText(RuntimeObject* field);
+
 extern "C" {
 int32_t editBorderGetter(RuntimeObject* field, int32_t);
 void editBorderSetter(RuntimeObject* field, int32_t, int32_t value);

@@ -62,10 +62,11 @@ stringStorage* DataFieldOf(const BoundControlEntry& e) {
   }
 }
 
-// The text a control shows; for lists and popups nil when no row is selected.
+// The text a control shows (an edit field's as typed, not its display
+// format); for lists and popups nil when no row is selected.
 string DisplayedText(const BoundControlEntry& e) {
   switch (e.kind) {
-    case kBoundEditField: return string::Adopt(editTextGetter(e.control, 0));
+    case kBoundEditField: return string::Adopt(EditFieldBoundText(e.control));
     case kBoundStaticText: return string(AsStaticText(e.control)->text);
     case kBoundListbox: return string::Adopt(listTextGetter(e.control, 0));
     case kBoundPopupMenu: return string::Adopt(RuntimeComboBoxTextGetter(e.control, 0));

@@ -1,40 +1,19 @@
 // Paragraph table: one pass over the text in characters of its encoding,
-// recording where each run of CRs starts and ends.
+// recording where each run of line-end characters (CR, LF) starts and ends.
+// The positions are those of the text as the program gave it: a CR LF line
+// end is two characters of the run, as it is two characters of the text.
 #include "runtime/styledtext/ParagraphTable.h"
 
-#include <cstring>
-
-#include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/text/CharacterModel.h"
-#include "runtime/text/EndOfLine.h"
 
-namespace {
-
-constexpr const char* kSource = "../Common/VQStyledText";
-constexpr int kEndOfLineLine = 412;
-
-// Every line end as one CR. Text without a line feed has nothing to replace.
-string CarriageReturnText(const string& text) {
-  if (!memchr(text.CString(), '\n', size_t(text.Length()))) return text;
-  string eol = string::Adopt(getMacEndOfLine(nullptr, 0));
-  if (eol.IsEmpty()) {
-    ReportFailedAssertion(kSource, kEndOfLineLine, "eol and eol->CString()");
-    return text;
-  }
-  return string::Adopt(RuntimeReplaceLineEndings(text.Storage(), eol.Storage()));
-}
-
-}  // namespace
-
-void ParagraphTable::Build(const string& source, uint32_t stamp) {
+void ParagraphTable::Build(const string& text, uint32_t stamp) {
   mRuns.clear();
-  string text = CarriageReturnText(source);
   const char* bytes = text.CString();
   int32_t n = text.Length();
   int32_t position = 0;
   bool inRun = false;
-  auto step = [&](bool isCR) {
-    if (!isCR) {
+  auto step = [&](uint32_t c) {
+    if (c != 0x0D && c != 0x0A) {
       inRun = false;
     } else if (inRun) {
       mRuns.back().last = position;
@@ -46,16 +25,16 @@ void ParagraphTable::Build(const string& source, uint32_t stamp) {
   };
   switch (CharacterFormOf(text.Encoding())) {
     case CharacterForm::kUTF16:
-      for (int32_t i = 0; i + 1 < n; i += 2) step(UnitAt(bytes, i) == 0x0D);
+      for (int32_t i = 0; i + 1 < n; i += 2) step(UnitAt(bytes, i));
       break;
     case CharacterForm::kUTF8:
       for (int32_t i = 0; i < n; ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if ((b & 0xC0) != 0x80) step(b == 0x0D);
+        if ((b & 0xC0) != 0x80) step(b);
       }
       break;
     case CharacterForm::kBytes:
-      for (int32_t i = 0; i < n; ++i) step(bytes[i] == 0x0D);
+      for (int32_t i = 0; i < n; ++i) step(static_cast<unsigned char>(bytes[i]));
       break;
   }
   mLength = position;

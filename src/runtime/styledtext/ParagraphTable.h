@@ -1,7 +1,8 @@
-// The paragraphs of a styled text: every line end taken as CR, a paragraph being
-// the stretch between runs of CRs (a run of several CRs separates once). The
-// table keeps the first and last character position of each run of CRs in the
-// normalised text, so that the count and every paragraph answer in constant time.
+// The paragraphs of a styled text: a paragraph is the stretch between runs of
+// line-end characters (CR, LF, and so CR LF; a run of several line ends
+// separates once). The table keeps the first and last character position of
+// each run in the text as it is, so that the count and every paragraph answer
+// in constant time, at positions of that text.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class ParagraphTable {
  public:
   // True when the table was built for the text of this stamp.
   bool IsFor(uint32_t stamp) const { return mBuilt && mStamp == stamp; }
-  // Rebuilds the table from the text (any line ends) and keys it to the stamp.
+  // Rebuilds the table from the text and keys it to the stamp.
   void Build(const string& text, uint32_t stamp);
 
   // 0 for an empty text.
@@ -34,6 +35,6 @@ class ParagraphTable {
   };
   bool mBuilt = false;
   uint32_t mStamp = 0;
-  int32_t mLength = 0;  // characters of the normalised text
+  int32_t mLength = 0;  // characters of the text
   std::vector<CRRun> mRuns;
 };

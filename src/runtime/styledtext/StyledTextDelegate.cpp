@@ -24,3 +24,6 @@ RuntimeObject* StyledTextDelegate::GetRunRange(int32_t) { return nullptr; }
 int32_t StyledTextDelegate::GetParagraphAlignment(int32_t, int32_t) { return 0; }
 void StyledTextDelegate::SetParagraphAlignment(int32_t, int32_t, int32_t) {}
 void StyledTextDelegate::RunsChanged() {}
+void StyledTextDelegate::RemoveAllRuns() {
+  for (int32_t i = GetRunCount(); i-- > 0;) RemoveRun(i);
+}

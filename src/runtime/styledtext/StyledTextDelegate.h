@@ -43,6 +43,9 @@ class StyledTextDelegate {
   virtual void SetParagraphAlignment(int32_t start, int32_t length, int32_t alignment);
   // Told after a run was inserted, appended or removed.
   virtual void RunsChanged();
+  // Removes every run, the text with them; the interface's own removes them
+  // one by one, the last first.
+  virtual void RemoveAllRuns();
 
   // The text's change stamp. Every store calls TextChanged on each change of
   // its text (a styled edit pane on the user's typing too), so that anything

@@ -103,12 +103,11 @@ extern "C" stringStorage* StyledTextGetter(RuntimeObject* object) {
   return store ? TextOf(store).ExtractStringStorage() : nullptr;
 }
 
-// Every run goes, the last first (the text is gone either way, and the
-// records never move), then one run of the default style holds the text.
+// Every run goes at once, then one run of the default style holds the text.
 extern "C" void StyledTextSetter(RuntimeObject* object, stringStorage* text) {
   StyledTextDelegate* store = StoreOf(object, 145);
   if (!store) return;
-  for (int32_t i = store->GetRunCount(); i-- > 0;) store->RemoveRun(i);
+  store->RemoveAllRuns();
   RuntimeObject* run = NewStyleRun();
   if (!run) {
     ReportFailedAssertion(kSource, 152, "first");

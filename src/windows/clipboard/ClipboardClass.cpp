@@ -23,6 +23,7 @@
 #include "windows/Clipboards.h"
 #include "windows/ForeignText.h"
 #include "windows/GtkLookup.h"
+#include "windows/clipboard/BoundedWait.h"
 #include "windows/clipboard/PrivateClipboards.h"
 
 namespace {
@@ -86,10 +87,12 @@ __attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* 
 // GTK's text request answers for valid UTF-8, without its copy of the bytes
 // and the search for their end; bytes that are not valid UTF-8 keep their
 // valid sequences, each other byte read as Latin-1 (GTK's request would give
-// nothing). False leaves the answer to GTK's request.
-bool ReadUtf8Target(GtkClipboard* clipboard, string* text) {
+// nothing). False leaves the answer to GTK's request; *answered false says the
+// owner did not answer in time.
+bool ReadUtf8Target(GtkClipboard* clipboard, string* text, bool* answered) {
   static GdkAtom utf8 = gdk_atom_intern("UTF8_STRING", FALSE);
-  GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, utf8);
+  GtkSelectionData* data = nullptr;
+  *answered = ClipboardContentsWithin(clipboard, utf8, &data);
   if (!data) return false;
   bool read = false;
   if (data->type == utf8 && data->format == 8 && data->length > 0) {
@@ -112,12 +115,14 @@ __attribute__((noinline)) stringStorage* GetText() {
   GtkClipboard* main = GetClipboard();
   if (!main) return nullptr;
   string result;
-  if (!ReadUtf8Target(main, &result)) {
+  bool answered = false;
+  if (!ReadUtf8Target(main, &result, &answered)) {
+    // An owner that does not answer is not asked again.
+    if (!answered) return nullptr;
     // Other targets (compound text, Latin-1): GTK's own choice.
-    gchar* text = gtk_clipboard_wait_for_text(main);
-    if (!text) return nullptr;
-    result = string(text, uint32_t(strlen(text)), kEncodingUTF8);
-    g_free(text);
+    std::string text;
+    if (!ClipboardTextWithin(main, &text)) return nullptr;
+    result = string(text.data(), uint32_t(text.size()), kEncodingUTF8);
   }
   return result.ExtractStringStorage();
 }
@@ -296,8 +301,7 @@ __attribute__((noinline)) int32_t PictureAvailable() {
 }
 
 __attribute__((noinline)) int32_t TextAvailable() {
-  GtkClipboard* main = GetClipboard();
-  return main && gtk_clipboard_wait_is_text_available(main) ? 1 : 0;
+  return ClipboardOffersText(GetClipboard()) ? 1 : 0;
 }
 
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function

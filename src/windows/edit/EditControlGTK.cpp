@@ -75,6 +75,7 @@ EditControlGTK::EditControlGTK(EditControlDelegate* delegate, SubPane* parent, i
   g_signal_connect(input, "button-press-event", G_CALLBACK(PaneButtonPressed), this);
   g_signal_connect(input, "button-release-event", G_CALLBACK(OnButtonReleased), this);
   g_signal_connect(input, "key-release-event", G_CALLBACK(OnKeyReleased), this);
+  g_signal_connect(input, "paste-clipboard", G_CALLBACK(OnPasteRequested), this);
 }
 
 EditControlGTK::~EditControlGTK() {
@@ -119,10 +120,10 @@ int32_t EditControlGTK::TextLength() {
 
 void EditControlGTK::SetText(const string& text) {
   mStylesDirty = true;
-  string utf8 = text.GetUTF8String();
+  std::string utf8 = ToolkitText(text);
   ProgrammaticChange change(this);
-  if (mTextBuffer) gtk_text_buffer_set_text(mTextBuffer, utf8.CString(), utf8.Length());
-  else gtk_entry_set_text(GTK_ENTRY(GetWidget()), utf8.CString());
+  if (mTextBuffer) gtk_text_buffer_set_text(mTextBuffer, utf8.data(), int(utf8.size()));
+  else gtk_entry_set_text(GTK_ENTRY(GetWidget()), utf8.c_str());
 }
 
 void EditControlGTK::SetTextStyle(const TextStyle& style) {

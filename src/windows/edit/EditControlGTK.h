@@ -127,6 +127,7 @@ class EditControlGTK : public EditControl {
   void InsertRun(RuntimeObject* run, int32_t index) override;
   void AppendRun(RuntimeObject* run) override;
   void RemoveRun(int32_t index) override;
+  void RemoveAllRuns() override;
   RuntimeObject* GetRunRange(int32_t index) override;
   bool LoadFromFile(FolderItemImp* item) override;
   bool SaveToFile(FolderItemImp* item) override;
@@ -159,6 +160,8 @@ class EditControlGTK : public EditControl {
   static void OnFocusGrabbed(GtkWidget* widget, gpointer pane);
   static gboolean OnButtonReleased(GtkWidget* widget, GdkEventButton* event, gpointer pane);
   static gboolean OnKeyReleased(GtkWidget* widget, GdkEventKey* event, gpointer pane);
+  static void OnPasteRequested(GtkWidget* widget, gpointer pane);
+  void PasteClipboardText();
 
   // Calls into the delegate with the pane locked; false when the pane was
   // closing or closed by the call (nothing of it may be touched then).
@@ -174,7 +177,8 @@ class EditControlGTK : public EditControl {
   void RebuildRuns();
   int32_t RunStart(int32_t index);
   bool CheckRunIndex(int32_t index);
-  void ApplyRunStyles(RuntimeObject* run, int32_t point);
+  // Inserts the run's text at the point, in the run's style.
+  void PutRun(RuntimeObject* run, int32_t point);
   void GetRangeIters(int32_t start, int32_t length, GtkTextIter* s, GtkTextIter* e);
   bool GetSelIters(GtkTextIter* s, GtkTextIter* e);
   // Style helpers over iterator ranges (EditTags.cpp).

@@ -6,7 +6,9 @@
 #include "runtime/loop/MainLoop.h"
 #include "windows/Clipboards.h"
 #include "windows/edit/EditInternals.h"
+#include "windows/clipboard/BoundedWait.h"
 #include "windows/keys/KeyboardModule.h"
+#include "windows/panes/PaneHold.h"
 #include "windows/panes/WindowPane.h"
 
 namespace {
@@ -49,10 +51,35 @@ void EditControlGTK::Copy() {
 }
 
 void EditControlGTK::Paste() {
+  // The wait for the clipboard runs the loop, whose events may close the pane.
+  PaneHold hold(this);
+  if (hold.Open()) PasteClipboardText();
+}
+
+// Every paste (the menu's, the widget's own keys and menu) comes here: the
+// text is offered to the delegate's filter (a field's mask) as typed text
+// is, and goes in as it is only when the filter leaves it to the pane.
+void EditControlGTK::PasteClipboardText() {
+  if (IsReadOnly()) return;
+  std::string utf8;
+  if (!ClipboardTextWithin(GetClipboard(), &utf8) || IsClosing()) return;
   mStylesDirty = true;
   FlushCaretScroll();
-  if (mTextBuffer) gtk_text_buffer_paste_clipboard(mTextBuffer, GetClipboard(), nullptr, TRUE);
-  else gtk_editable_paste_clipboard(GTK_EDITABLE(GetWidget()));
+  if (mEditDelegate) {
+    const int32_t start = GetSelStart(), length = GetSelLength();
+    string text = ToolkitString(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8));
+    bool filtered = false;
+    if (!CallDelegate([&] { filtered = mEditDelegate->FilterTextInput(this, start, length, start, text, false, 0); }))
+      return;
+    if (filtered || IsClosing()) return;
+  }
+  utf8 = ToolkitText(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8));
+  InsertAtCursor(utf8.data(), int(utf8.size()));
+}
+
+void EditControlGTK::OnPasteRequested(GtkWidget* widget, gpointer data) {
+  g_signal_stop_emission_by_name(widget, "paste-clipboard");
+  static_cast<EditControlGTK*>(data)->Paste();
 }
 
 void EditControlGTK::Clear() {
@@ -67,10 +94,9 @@ void EditControlGTK::CheckSelectionChanged() {
   if (start == mLastSelStart && length == mLastSelLength) return;
   mLastSelStart = start;
   mLastSelLength = length;
-  CallDelegate([this] {
-    mEditDelegate->EnableMenuItems(this);
-    if (!IsClosing()) mEditDelegate->SelectionChanged(this);
-  });
+  // No menu-enabling pass here: it runs when a menu opens or a shortcut
+  // dispatches, and it asks the clipboard, whose owner may be slow.
+  CallDelegate([this] { mEditDelegate->SelectionChanged(this); });
 }
 
 bool EditControlGTK::KeyDown(int character, int, int modifiers) { return HandleKey(uint32_t(character) & 0xFF, modifiers); }
@@ -163,8 +189,8 @@ bool EditControlGTK::HandleKey(uint32_t character, int modifiers) {
   if (!CallDelegate([&] { filtered = mEditDelegate->FilterTextInput(this, start, length, start, text, false, int32_t(character)); }))
     return true;
   if (filtered || !paneInserts) return filtered;
-  string utf8 = text.GetUTF8String();
-  InsertAtCursor(utf8.CString(), utf8.Length());
+  std::string utf8 = ToolkitText(text);
+  InsertAtCursor(utf8.data(), int(utf8.size()));
   return true;
 }
 

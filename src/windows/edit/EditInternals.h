@@ -6,6 +6,7 @@
 
 #include "runtime/strings/TextEncodingUtil.h"
 #include "windows/edit/EditControlGTK.h"
+#include "windows/edit/ToolkitText.h"
 
 // While alive, the changes are the program's: the pane's "changed" handler
 // still moves the text's change stamp but does not tell the delegate, which

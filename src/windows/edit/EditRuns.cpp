@@ -16,8 +16,6 @@
 
 namespace {
 
-int32_t CharCount(stringStorage* text) { return StringDBCSLen(text); }
-
 void SetRunString(stringStorage** field, const std::string& value) {
   string text(value.data(), uint32_t(value.size()), kEncodingUTF8);
   stringStorage* old = *field;
@@ -142,9 +140,9 @@ void EditControlGTK::ReplaceRange(int32_t start, int32_t length, const string& t
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   gtk_text_buffer_delete(mTextBuffer, &s, &e);
-  string utf8 = text.GetUTF8String();
+  std::string utf8 = ToolkitText(text);
   gtk_text_buffer_get_iter_at_offset(mTextBuffer, &s, start);
-  gtk_text_buffer_insert(mTextBuffer, &s, utf8.CString(), utf8.Length());
+  gtk_text_buffer_insert(mTextBuffer, &s, utf8.data(), int(utf8.size()));
 }
 
 void EditControlGTK::ReleaseRuns() {
@@ -233,9 +231,13 @@ RuntimeObject* EditControlGTK::GetRun(int32_t index) {
   return object;
 }
 
-void EditControlGTK::ApplyRunStyles(RuntimeObject* object, int32_t point) {
+void EditControlGTK::PutRun(RuntimeObject* object, int32_t point) {
   StyleRunObject* run = AsStyleRun(object);
-  int32_t length = CharCount(run->text);
+  // The run styles the characters its text became in the buffer, however
+  // its own encoding counts them.
+  const int32_t before = TextLength();
+  ReplaceRange(point, 0, string(run->text));
+  const int32_t length = TextLength() - before;
   SetStyleBold(point, length, run->bold);
   SetStyleItalic(point, length, run->italic);
   SetStyleUnderline(point, length, run->underline);
@@ -251,9 +253,7 @@ void EditControlGTK::InsertRun(RuntimeObject* run, int32_t index) {
   }
   RebuildRuns();
   mStylesDirty = true;
-  int32_t point = RunStart(index);
-  ReplaceRange(point, 0, string(AsStyleRun(run)->text));
-  ApplyRunStyles(run, point);
+  PutRun(run, RunStart(index));
 }
 
 void EditControlGTK::AppendRun(RuntimeObject* run) {
@@ -262,9 +262,7 @@ void EditControlGTK::AppendRun(RuntimeObject* run) {
     return;
   }
   mStylesDirty = true;
-  int32_t point = TextLength();
-  ReplaceRange(point, 0, string(AsStyleRun(run)->text));
-  ApplyRunStyles(run, point);
+  PutRun(run, TextLength());
 }
 
 void EditControlGTK::RemoveRun(int32_t index) {
@@ -273,6 +271,13 @@ void EditControlGTK::RemoveRun(int32_t index) {
   int32_t start = RunStart(index), length = mRuns[uint32_t(index)].length;
   mStylesDirty = true;
   ReplaceRange(start, length, string());
+}
+
+// The whole text goes in one deletion: run by run, each removal would walk
+// the text again to find where the next run starts.
+void EditControlGTK::RemoveAllRuns() {
+  mStylesDirty = true;
+  ReplaceRange(0, TextLength(), string());
 }
 
 RuntimeObject* EditControlGTK::GetRunRange(int32_t index) {

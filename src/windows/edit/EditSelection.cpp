@@ -2,6 +2,7 @@
 // editable interface for one line; the buffer's marks and the view's
 // geometry for several. Offsets are characters; GTK clamps what is past the text.
 #include <algorithm>
+#include <climits>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "windows/edit/EditInternals.h"
@@ -91,8 +92,10 @@ void EditControlGTK::SetSelStart(int32_t position) {
 }
 
 void EditControlGTK::SetSelLength(int32_t length) {
-  int32_t start = GetSelStart();
-  SetSelection(start, start + length);
+  const int64_t start = GetSelStart();
+  // A length to "the end" (0x7FFFFFFF) from a later start must not wrap round.
+  const int64_t end = std::min<int64_t>(std::max<int64_t>(start + length, INT32_MIN), INT32_MAX);
+  SetSelection(int32_t(start), int32_t(end));
 }
 
 string EditControlGTK::GetSelText(uint32_t encoding) {
@@ -118,15 +121,15 @@ void EditControlGTK::SetSelText(const string& text) {
   mStylesDirty = true;
   ProgrammaticChange change(this);
   Clear();
-  string utf8 = text.GetUTF8String();
+  std::string utf8 = ToolkitText(text);
   if (mTextBuffer) {
-    gtk_text_buffer_insert_at_cursor(mTextBuffer, utf8.CString(), utf8.Length());
+    gtk_text_buffer_insert_at_cursor(mTextBuffer, utf8.data(), int(utf8.size()));
     ScrollToCaretSoon();
     return;
   }
   GtkEditable* editable = GTK_EDITABLE(GetWidget());
   gint position = gtk_editable_get_position(editable);
-  gtk_editable_insert_text(editable, utf8.CString(), utf8.Length(), &position);
+  gtk_editable_insert_text(editable, utf8.data(), int(utf8.size()), &position);
   gtk_editable_set_position(editable, position);
 }
 

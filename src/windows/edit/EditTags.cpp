@@ -162,7 +162,8 @@ void EditControlGTK::SetFlagTag(GtkTextTag* tag, bool on, GtkTextIter* s, GtkTex
 
 void EditControlGTK::SetFontOver(const string& name, GtkTextIter* s, GtkTextIter* e) {
   string family = name;
-  PutValueTag(kFontPrefix, ResolveFontName(family, true).CString(), "family", s, e);
+  // GTK takes family names in UTF-8 only.
+  PutValueTag(kFontPrefix, ToolkitText(ResolveFontName(family, true)), "family", s, e);
 }
 
 void EditControlGTK::SetSizeOver(int32_t size, GtkTextIter* s, GtkTextIter* e) {

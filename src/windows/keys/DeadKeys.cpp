@@ -48,11 +48,11 @@ bool DeadKeyCompose(const GdkEventKey* event, uint32_t* code) {
   // sequence waits for the next key.
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_META_MASK)) {
     if (StartsSequence(keyval)) return false;
-    *code = KeysymToKeyCode(keyval);
+    *code = KeysymToCharacter(keyval);
     return true;
   }
   if (n == 0 && !StartsSequence(keyval)) {
-    *code = KeysymToKeyCode(keyval);
+    *code = KeysymToCharacter(keyval);
     return true;
   }
   if (n >= kMaxKeys) {

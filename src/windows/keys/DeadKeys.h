@@ -19,7 +19,7 @@ extern const ComposeRow kComposeTable[];
 extern const size_t kComposeRowCount;
 
 // Feeds one key press to the composer. True with *code set when the key gives a
-// character: an ordinary key its key code (KeysymToKeyCode), a completed sequence
+// character: an ordinary key its character (KeysymToCharacter), a completed sequence
 // its code point (kept whole, so results above 0xFF name the right character).
 // A key held with Control, Alt or Meta is always an ordinary key (a dead key
 // or Compose so held gives nothing) and leaves a pending sequence as it was.

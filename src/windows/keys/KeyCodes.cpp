@@ -2,8 +2,10 @@
 #include "windows/keys/KeyCodes.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -69,10 +71,20 @@ constexpr std::array<uint16_t, 128> MakeVirtualKeys() {
 
 constexpr std::array<uint16_t, 128> kVirtualKeys = MakeVirtualKeys();
 
+// The keys held: the key value each had when pressed, and beside it the key
+// pressed (its hardware key code; 0 for an event that names none).
 SimpleVector<uint32_t>& PressedSet() {
   static SimpleVector<uint32_t> pressed;
   return pressed;
 }
+std::vector<uint16_t>& PressedCodes() {
+  static std::vector<uint16_t> codes;
+  return codes;
+}
+
+// Set while no window of the application has the keyboard: the releases go
+// to another program, so the set is checked against the keyboard when asked.
+bool gKeyboardAway = false;
 
 // The index of the value in the set, or -1.
 int32_t FindPressed(uint32_t keyval) {
@@ -80,6 +92,36 @@ int32_t FindPressed(uint32_t keyval) {
   for (uint32_t i = 0; i < pressed.mQtyItems; ++i)
     if (pressed.mItems[i] == keyval) return int32_t(i);
   return -1;
+}
+
+// The index of the key of the event, or -1: by the key pressed, since its
+// release may carry another value (W pressed, then Shift, then W released as
+// the capital); by the value when the event names no key.
+int32_t FindKeyOf(const GdkEventKey* event) {
+  if (event->hardware_keycode == 0) return FindPressed(event->keyval);
+  const std::vector<uint16_t>& codes = PressedCodes();
+  for (size_t i = 0; i < codes.size(); ++i)
+    if (codes[i] == event->hardware_keycode) return int32_t(i);
+  return -1;
+}
+
+void RemovePressed(uint32_t at) {
+  PressedSet().RemoveAt(at);
+  PressedCodes().erase(PressedCodes().begin() + at);
+}
+
+// Drops the keys that are no longer down (and those that name no key, which
+// cannot be asked about).
+void ResyncWithKeyboard() {
+  if (PressedSet().mQtyItems == 0) return;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return;
+  char down[32] = {};
+  XQueryKeymap(GDK_DISPLAY_XDISPLAY(display), down);
+  for (uint32_t i = PressedSet().mQtyItems; i-- > 0;) {
+    const uint16_t code = PressedCodes()[i];
+    if (code == 0 || code >= 256 || !(down[code / 8] & (1 << (code % 8)))) RemovePressed(i);
+  }
 }
 
 }  // namespace
@@ -91,16 +133,32 @@ uint8_t KeysymToKeyCode(uint32_t keyval) {
   return uint8_t(keyval & 0xFF);
 }
 
+uint32_t KeysymToCharacter(uint32_t keyval) {
+  if (keyval <= 0xFF || (keyval >= 0xFE00 && keyval <= 0xFFFF)) return KeysymToKeyCode(keyval);
+  const uint32_t unicode = gdk_keyval_to_unicode(keyval);
+  return unicode ? unicode : KeysymToKeyCode(keyval);
+}
+
 gint TrackPressedKeys(GtkWidget*, GdkEventKey* event, gpointer) {
   if (!event) return FALSE;
-  int32_t at = FindPressed(event->keyval);
-  if (event->type == GDK_KEY_PRESS && at < 0) PressedSet().Append(event->keyval);
-  else if (event->type == GDK_KEY_RELEASE && at >= 0) PressedSet().RemoveAt(uint32_t(at));
+  int32_t at = FindKeyOf(event);
+  if (event->type == GDK_KEY_PRESS && at < 0) {
+    PressedSet().Append(event->keyval);
+    PressedCodes().push_back(event->hardware_keycode);
+  } else if (event->type == GDK_KEY_RELEASE && at >= 0) {
+    RemovePressed(uint32_t(at));
+  }
   return FALSE;
+}
+
+void PressedKeysFocusChanged(bool focusIn) {
+  ResyncWithKeyboard();
+  gKeyboardAway = !focusIn;
 }
 
 bool IsKeyCodeDown(int32_t code) {
   if (code < 0) return false;
+  if (gKeyboardAway) ResyncWithKeyboard();
   if (code >= 128) return FindPressed(uint32_t(code)) >= 0;
   uint32_t keyval = kVirtualKeys[code];
   if (keyval == 0) return false;

@@ -51,7 +51,9 @@ bool FindMenuShortcutInWindow(const string& keyName, int16_t modifiers, Window* 
     XMenuGTK* item = entry.item;
     XMenuGTK* top = item->TopItem();
     if (top->GetInstalledWindow() != window) continue;
-    if (!enabled && mask != 0) {
+    // Plain keys (Del, F5) too: the item's state is what the program makes
+    // of the selection now, not at the last pass.
+    if (!enabled) {
       enabled = true;
       EnableMenuItemsForWindow(window->IsModal(), window);
       if (i >= Table().size() || Table()[i].item != item) return false;

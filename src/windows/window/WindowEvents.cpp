@@ -5,6 +5,7 @@
 
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/MainLoop.h"
+#include "windows/keys/KeyCodes.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowCursor.h"
 #include "windows/window/WindowEventSeams.h"
@@ -133,6 +134,7 @@ gboolean WindowLeft(GtkWidget*, GdkEventCrossing* event, gpointer data) {
 }
 
 gboolean WindowFocusedIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  PressedKeysFocusChanged(true);
   Window* window = WindowOf(data);
   if (window->IsClosing()) return FALSE;
   UpdateWindowOrder(window, kOrderToFront);
@@ -141,6 +143,7 @@ gboolean WindowFocusedIn(GtkWidget*, GdkEventFocus*, gpointer data) {
 }
 
 gboolean WindowFocusedOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  PressedKeysFocusChanged(false);
   Window* window = WindowOf(data);
   if (!window->IsClosing()) WhileLocked(window, [&] { window->Deactivate(); });
   return FALSE;

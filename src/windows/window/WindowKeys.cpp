@@ -59,7 +59,8 @@ string ShortcutName(guint keyval, uint32_t code) {
   }
   for (const NamedKey& key : kNamedKeys)
     if (key.keyval == keyval) return string(key.name);
-  if (code >= 0x100) return UnicodeChar(code, kEncodingUTF8);
+  // A character beyond ASCII is named as the shortcut's text names it: in UTF-8.
+  if (code >= 0x80) return UnicodeChar(code, kEncodingUTF8);
   char byte = char(code);
   return string(&byte, 1, GetSystemEncoding());
 }
@@ -118,6 +119,14 @@ bool CommitComposed(Window* window, uint32_t code) {
   return true;
 }
 
+// F10 alone, or a character with Alt (and without Control): the keys with
+// which GTK opens a window's menu bar.
+bool MayOpenMenuBar(const GdkEventKey* event) {
+  const guint held = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
+  if (event->keyval == GDK_F10) return held == 0;
+  return (held & GDK_MOD1_MASK) && !(held & GDK_CONTROL_MASK) && gdk_keyval_to_unicode(event->keyval) > 0x20;
+}
+
 // The key to a pane: one byte below 0x80, else the code point.
 bool KeyToPane(SubPane* pane, bool codePoint, uint32_t code, int key, int modifiers) {
   return codePoint ? pane->KeyDownCodePoint(code, key, modifiers) : pane->KeyDown(int(code), key, modifiers);
@@ -142,7 +151,7 @@ bool DeliverKey(Window* window, GdkEventKey* event) {
   uint32_t code = 0;
   const bool inSequence = DeadKeySequencePending();
   if (!DeadKeyCompose(event, &code)) return inSequence || DeadKeySequencePending();
-  const bool composed = code != KeysymToKeyCode(event->keyval);
+  const bool composed = code != KeysymToCharacter(event->keyval);
   const int key = int(event->keyval & 0xFF);
   const bool codePoint = TravelsAsCodePoint(event->keyval, code);
   const int character = codePoint ? 0 : int(code & 0xFF);
@@ -150,6 +159,12 @@ bool DeliverKey(Window* window, GdkEventKey* event) {
   bool ran = false;
   if (FindMenuShortcut(ShortcutName(event->keyval, code), modifiers, window, &ran)) return true;
   if (window->IsClosing()) return true;
+  // GTK opens the menu bar with F10 and the Alt mnemonics once the panes leave
+  // the key to it: the items get their state first, as under the pointer.
+  if (MayOpenMenuBar(event) && window->HasMenuBar()) {
+    EnableMenuItemsFor(window->IsModal(), window);
+    if (window->IsClosing()) return true;
+  }
 
   SubPane* focus = GetFocusPane();
   if (focus && focus != window) {

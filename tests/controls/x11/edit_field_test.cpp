@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -431,6 +433,56 @@ void OfferClipboard(bool offered) {
   panes::Pump();
 }
 
+// A paste is filtered by the mask as typed text is, on the menu's road and on
+// the widget's own (its keys and its contextual menu): what does not fit is
+// refused and reported; a field without a mask takes the text as it is.
+TEST_F(EditFieldTest, PastesGoThroughTheMask) {
+  const struct {
+    const char* mask;  // nil: none
+    const char* text, *clipboard, *result, *report;
+  } cases[] = {
+      {"###", "", "abc", "", "ValidationError abc 1"},
+      {"###", "", "12", "12", nullptr},
+      {"###", "1", "234", "1", "ValidationError 1234 4"},  // refused whole, as a key is
+      {"###-####", "", "555-1234", "555-1234", nullptr},
+      {">&&&", "", "xyz", "XYZ", nullptr},
+      {nullptr, "", "abc", "abc", nullptr},
+  };
+  struct Road {
+    const char* name;
+    void (*paste)(RuntimeObject* field);
+  } roads[] = {
+      {"the menu's", [](RuntimeObject* f) { editPasteFromClipboard(f); }},
+      {"the widget's", [](RuntimeObject* f) { g_signal_emit_by_name(PaneOf(f)->InputWidget(), "paste-clipboard"); }},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  std::vector<RuntimeObject*> fields;
+  int top = 10;
+  for (const auto& c : cases) {
+    const std::string name = "Field" + std::to_string(fields.size());
+    fields.push_back(NewField(w, name.c_str(), top, Stored{false, false, "", c.mask}));
+    top += 30;
+  }
+  Show(w);
+  for (const Road& road : roads)
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(road.name) + " " + (c.mask ? c.mask : "no mask") + " " + c.clipboard);
+      RuntimeObject* o = fields[i];
+      SetFieldText(o, c.text);
+      editSelStartSetter(o, 0, int32_t(strlen(c.text)));
+      string clip(c.clipboard);
+      SetClipboardText(clip, false);
+      gFieldLog.clear();
+      road.paste(o);
+      EXPECT_EQ(FieldText(o), c.result);
+      bool reported = false;
+      for (const std::string& line : gFieldLog) reported |= line.compare(0, 15, "ValidationError") == 0;
+      EXPECT_EQ(reported, c.report != nullptr) << ::testing::PrintToString(gFieldLog);
+      if (c.report) EXPECT_NE(std::find(gFieldLog.begin(), gFieldLog.end(), c.report), gFieldLog.end());
+    }
+}
+
 TEST_F(EditFieldTest, TheEditMenuFollowsPasswordReadOnlySelectionAndClipboard) {
   RuntimeObject* bar = ObjectDefinition::NewInstance(GetMenuBarDefinition());
   RuntimeObject* edit = ObjectDefinition::NewInstance(GetMenuItemDefinition());
@@ -538,6 +590,37 @@ TEST_F(EditFieldTest, StyledTextEditsTheOpenFieldAndIsCopiedOnAssignment) {
   RuntimeObject* after = StyledTextObjectGetter(o, 0);
   EXPECT_EQ(Adopted(StyledTextGetter(after)), "");
   for (RuntimeObject* r : {styled, source, copy, after}) RuntimeUnlockObject(r);
+}
+
+// Assigning the Text of a field's StyledText replaces the text in one step,
+// whatever the number of runs: counted as the deletions handed to the text
+// buffer, the same at 100 runs and at 1,000 (run by run it was one each, and
+// each had the whole text walked again to find its run).
+TEST_F(EditFieldTest, AssigningStyledTextTakesOneStepWhateverTheRuns) {
+  RuntimeObject* o = ShownField(Stored{true, true});
+  RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+  int deletions = 0;
+  g_signal_connect_swapped(PaneOf(o)->TextBuffer(), "delete-range", G_CALLBACK(+[](int* n) { ++*n; }), &deletions);
+  std::vector<int> counts;
+  for (int runs : {100, 1000}) {
+    SetFieldText(o, "");
+    for (int i = 0; i < runs; ++i) {
+      RuntimeObject* run = NewStyleRun();
+      StyleRunVQConstructor(run, string("ab").Storage());
+      AsStyleRun(run)->bold = i % 2;
+      AppendStyledTextRun(styled, run);
+      RuntimeUnlockObject(run);
+    }
+    ASSERT_EQ(StyledTextRunCountGetter(styled), runs);
+    deletions = 0;
+    StyledTextSetter(styled, string("plain").Storage());
+    counts.push_back(deletions);
+    EXPECT_EQ(FieldText(o), "plain");
+    EXPECT_EQ(StyledTextRunCountGetter(styled), 1);
+    EXPECT_EQ(StyledTextGetBold(styled, 0, 5), 0);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{1, 1}));
+  RuntimeUnlockObject(styled);
 }
 
 // A StyleRun taken from a field is the caller's copy: changing it changes
@@ -753,6 +836,221 @@ TEST_F(EditFieldTest, FieldsOpenFromAndSaveToFilesAndSayWhenTheyCannot) {
   EXPECT_FALSE(item.OpenStyledEditField(target));
   EXPECT_FALSE(item.SaveStyledEditField(source));
   EXPECT_EQ(FieldText(target), "unchanged");
+}
+
+// A selection "to the end" (the largest length) from any start selects up to
+// the end of the text, in one-line and several-line fields alike.
+TEST_F(EditFieldTest, TheLargestSelLengthSelectsToTheEnd) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 300);
+  RuntimeObject* fields[] = {NewField(w, "Line", 10, Stored{false, false, "abcdef"}),
+                             NewField(w, "Lines", 50, Stored{false, true, "abcdef"})};
+  Show(w);
+  for (RuntimeObject* o : fields)
+    for (int32_t start : {0, 2, 6}) {
+      SCOPED_TRACE(start);
+      editSelStartSetter(o, 0, start);
+      editSelLengthSetter(o, 0, 0x7FFFFFFF);
+      EXPECT_EQ(editSelStartGetter(o, 0), start);
+      EXPECT_EQ(editSelLengthGetter(o, 0), 6 - start);
+      EXPECT_EQ(Adopted(editSelTextGetter(o, 0)), std::string("abcdef").substr(size_t(start)));
+    }
+}
+
+// Text that GTK would refuse whole (bytes that are not UTF-8, a zero byte)
+// reaches the field on every road, each ill-formed sequence and each zero
+// byte shown as U+FFFD, in one-line, several-line and styled fields alike.
+TEST_F(EditFieldTest, IllFormedTextNeverEmptiesAField) {
+  const std::string kFFFD = "\xEF\xBF\xBD";
+  std::string kLines;  // 72,000 bytes in lines of 80
+  for (int i = 0; i < 900; ++i) kLines += std::string(79, 'x') + "\n";
+  struct Input {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::string shown;
+  } inputs[] = {
+      {"Latin-1 labelled UTF-8", "caf\xE9 cr\xE8me", kEncodingUTF8, "caf" + kFFFD + " cr" + kFFFD + "me"},
+      {"CP1252 of unknown encoding", "\x93quoted\x94", kEncodingUnknown, kFFFD + "quoted" + kFFFD},
+      {"a zero byte", std::string("ab\0cd", 5), kEncodingUTF8, "ab" + kFFFD + "cd"},
+      {"a sequence cut short", "ok\xE2\x82", kEncodingUTF8, "ok" + kFFFD},
+      {"a surrogate", "a\xED\xA0\x80z", kEncodingUTF8, "a" + kFFFD + kFFFD + kFFFD + "z"},
+      // A bad UTF-16 unit is one character: those after it keep their places.
+      {"a lone UTF-16 surrogate", std::string("a\0\x00\xD8" "b\0\x00\xDC" "c\0", 10), kEncodingUTF16,
+       "a" + kFFFD + "b" + kFFFD + "c"},
+      {"a UTF-16 pair reversed", std::string("\x00\xDE\x3D\xD8" "d\0", 6), kEncodingUTF16, kFFFD + kFFFD + "d"},
+      {"a UTF-16 zero and an odd byte", std::string("e\0\0\0" "f\0g", 7), kEncodingUTF16, "e" + kFFFD + "f" + kFFFD},
+      {"well-formed", "h\xC3\xA9llo \xE2\x82\xAC", kEncodingUTF8, "h\xC3\xA9llo \xE2\x82\xAC"},
+      {"past 64 KiB", kLines + "\xFF", kEncodingUTF8, kLines + kFFFD},
+  };
+  struct Road {
+    const char* name;
+    bool styledOnly;
+    void (*put)(RuntimeObject* field, stringStorage* text);
+  } roads[] = {
+      {"Text", false, [](RuntimeObject* f, stringStorage* t) { editTextSetter(f, 0, t); }},
+      {"SelText", false, [](RuntimeObject* f, stringStorage* t) { editSelTextSetter(f, 0, t); }},
+      {"AppendText", false, [](RuntimeObject* f, stringStorage* t) { editAppendText(f, t); }},
+      {"StyledText.Text", true,
+       [](RuntimeObject* f, stringStorage* t) {
+         RuntimeObject* styled = StyledTextObjectGetter(f, 0);
+         StyledTextSetter(styled, t);
+         RuntimeUnlockObject(styled);
+       }},
+      {"AppendStyleRun", true,
+       [](RuntimeObject* f, stringStorage* t) {
+         RuntimeObject* styled = StyledTextObjectGetter(f, 0);
+         RuntimeObject* run = NewStyleRun();
+         StyleRunVQConstructor(run, t);
+         AsStyleRun(run)->bold = 1;
+         AppendStyledTextRun(styled, run);
+         RuntimeUnlockObject(run);
+         RuntimeUnlockObject(styled);
+       }},
+      {"a file", false,
+       [](RuntimeObject* f, stringStorage* t) {
+         TemporaryPath file;
+         std::ofstream(file.path, std::ios::binary).write(stringStorage::CString(t), stringStorage::Length(t));
+         FolderItemImpUnix item{string(file.path.c_str())};
+         EXPECT_TRUE(item.OpenStyledEditField(f));
+       }},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* fields[] = {NewField(w, "One line", 10), NewField(w, "Lines", 50, Stored{false, true}),
+                             NewField(w, "Styled", 150, Stored{true, true})};
+  Show(w);
+  for (RuntimeObject* o : fields)
+    for (const Road& road : roads) {
+      if (road.styledOnly && o != fields[2]) continue;
+      for (const Input& in : inputs) {
+        // A one-line field holds 65,534 bytes at most.
+        if (o == fields[0] && in.bytes.size() > 65534) continue;
+        // A file holds the bytes without their encoding.
+        if (std::string(road.name) == "a file" && in.encoding == kEncodingUTF16) continue;
+        SCOPED_TRACE(std::string(Adopted(stringGetter(o, int32_t(offsetof(ControlObject, name))))) + " " + road.name +
+                     " " + in.name);
+        SetFieldText(o, "");
+        stringStorage* text = stringStorage::FromBytes(in.bytes.data(), uint32_t(in.bytes.size()), in.encoding);
+        road.put(o, text);
+        stringStorage::RemoveReference(text);
+        EXPECT_EQ(FieldText(o), in.shown);
+        if (road.styledOnly && road.name[0] == 'A') {
+          RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+          EXPECT_EQ(StyledTextGetBold(styled, 0, PaneOf(o)->TextLength()), 1) << "the run styles every character it put";
+          RuntimeUnlockObject(styled);
+        }
+      }
+    }
+}
+
+// A limit counts characters as the field holds them, whatever the encoding of
+// the text appended counts (bytes of a double-byte encoding, UTF-16 units),
+// and a style run styles the characters its text became.
+TEST_F(EditFieldTest, LimitsAndRunsCountTheCharactersTheFieldHolds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::string shown;  // in UTF-8
+  } cases[] = {
+      {"Shift-JIS", "\x82\xA0\x82\xA2", 0x0A01, "\xE3\x81\x82\xE3\x81\x84"},
+      {"UTF-16 beyond the BMP", std::string("\x3D\xD8\x00\xDE\x41\x00", 6), kEncodingUTF16, "\xF0\x9F\x98\x80" "A"},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 300);
+  RuntimeObject* line = NewField(w, "Line", 10);
+  RuntimeObject* styledField = NewField(w, "Styled", 50, Stored{true, true});
+  Show(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stringStorage* text = stringStorage::FromBytes(c.bytes.data(), uint32_t(c.bytes.size()), c.encoding);
+    SetFieldText(line, "12345678");
+    editLimitTextSetter(line, 0, 10);
+    editAppendText(line, text);
+    EXPECT_EQ(FieldText(line), "12345678" + c.shown) << "two characters fit under the limit of ten";
+    editLimitTextSetter(line, 0, 0);
+
+    // Between a plain run and an italic one.
+    SetFieldText(styledField, "abcd");
+    RuntimeObject* styled = StyledTextObjectGetter(styledField, 0);
+    StyledTextSetItalic(styled, 2, 2, 1);
+    RuntimeObject* run = NewStyleRun();
+    StyleRunVQConstructor(run, text);
+    AsStyleRun(run)->bold = 1;
+    InsertStyledTextRun(styled, run, 1);
+    EXPECT_EQ(FieldText(styledField), "ab" + c.shown + "cd");
+    std::string bold;
+    for (int32_t i = 0; i < 6; ++i) bold += std::to_string(StyledTextGetBold(styled, i, 1));
+    EXPECT_EQ(bold, "001100");
+    RuntimeUnlockObject(run);
+    RuntimeUnlockObject(styled);
+    stringStorage::RemoveReference(text);
+  }
+}
+
+// Well-formed text of every encoding a field takes reads back, on every road
+// that sets it, as the same characters in UTF-8: nothing is replaced or lost
+// on the way into the toolkit.
+TEST_F(EditFieldTest, WellFormedTextOfEveryEncodingReadsBackUnchanged) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+    std::string utf8;
+  } inputs[] = {
+      {"UTF-16", std::string("h\0\xE9\0\x3D\xD8\x00\xDE\xAC\x20", 10), kEncodingUTF16,
+       "h\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC"},
+      {"Shift-JIS", "\x82\xA0" "a\xB1\x93\xFA", 0x0A01, "\xE3\x81\x82" "a\xEF\xBD\xB1\xE6\x97\xA5"},
+      {"Latin-1", "caf\xE9 \xFF\xA0!", 0x0201, "caf\xC3\xA9 \xC3\xBF\xC2\xA0!"},
+      {"UTF-8", "\xD0\xBF\xD1\x80\xD0\xB8 \xE0\xB8\x81", kEncodingUTF8, "\xD0\xBF\xD1\x80\xD0\xB8 \xE0\xB8\x81"},
+  };
+  const struct {
+    const char* name;
+    void (*put)(RuntimeObject* field, stringStorage* text);
+  } roads[] = {
+      {"Text", [](RuntimeObject* f, stringStorage* t) { editTextSetter(f, 0, t); }},
+      {"SelText", [](RuntimeObject* f, stringStorage* t) { editSelTextSetter(f, 0, t); }},
+      {"AppendText", [](RuntimeObject* f, stringStorage* t) { editAppendText(f, t); }},
+  };
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* fields[] = {NewField(w, "One line", 10), NewField(w, "Lines", 50, Stored{false, true}),
+                             NewField(w, "Styled", 150, Stored{true, true})};
+  Show(w);
+  for (RuntimeObject* o : fields)
+    for (const auto& road : roads)
+      for (const auto& in : inputs) {
+        SCOPED_TRACE(std::string(Adopted(stringGetter(o, int32_t(offsetof(ControlObject, name))))) + " " + road.name +
+                     " " + in.name);
+        SetFieldText(o, "");
+        stringStorage* text = stringStorage::FromBytes(in.bytes.data(), uint32_t(in.bytes.size()), in.encoding);
+        road.put(o, text);
+        stringStorage::RemoveReference(text);
+        EXPECT_EQ(FieldText(o), in.utf8);
+      }
+}
+
+// A one-line field holds 65,534 bytes at most: a longer text is cut there on
+// a character boundary, and Text answers what the field holds, a prefix of
+// the text given, whatever the width of its characters; an AppendText to a
+// full field keeps it well-formed too.
+TEST_F(EditFieldTest, AOneLineFieldCutsALongTextBetweenCharacters) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* o = NewField(w, "One line", 10);
+  Show(w);
+  for (const char* unit : {"x", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    SCOPED_TRACE(strlen(unit));
+    std::string big;
+    while (big.size() < 70000) big += unit;
+    SetFieldText(o, big.c_str());
+    const std::string held = FieldText(o);
+    EXPECT_GT(held.size(), 65534 - strlen(unit));
+    EXPECT_LE(held.size(), 65534u);
+    EXPECT_EQ(held.size() % strlen(unit), 0u) << "cut inside a character";
+    EXPECT_EQ(big.compare(0, held.size(), held), 0);
+    EXPECT_EQ(PaneOf(o)->TextLength(), int32_t(held.size() / strlen(unit)));
+    editAppendText(o, string("tail").Storage());
+    const std::string appended = FieldText(o);
+    EXPECT_TRUE(g_utf8_validate(appended.data(), gssize(appended.size()), nullptr));
+    EXPECT_EQ(appended.compare(0, held.size(), held), 0);
+  }
 }
 
 // A formatted field outside the focus, reloaded from its notifier or opened

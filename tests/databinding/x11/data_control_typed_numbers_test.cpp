@@ -25,7 +25,10 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "support/DesignedWindow.h"
 #include "support/StringText.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
+#include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
 
 namespace data_control_typed_numbers_test {
@@ -328,6 +331,41 @@ TEST_F(BoundTypedNumbers, TruthsTypedIntoABooleanColumn) {
         ASSERT_NO_FATAL_FAILURE(database_alerts::ExpectRefusals(1, 2003));
         EXPECT_EQ(Stored(road.tag, "eb, cb", 2), std::string(road.tag) == "row" ? "false false" : "");
       }
+      gAlerts.clear();
+    }
+  }
+}
+
+// Edit fields with a display format on the number columns: the value the
+// user typed is written, on every road and whether the field still has the
+// focus or not, while the field shows (and Text answers) the formatted form;
+// a row loaded and left unchanged writes nothing.
+TEST_F(BoundTypedNumbers, FormattedFieldsWriteTheValueTyped) {
+  ASSERT_NE(setlocale(LC_ALL, "C"), nullptr);
+  RuntimeObject* edits[] = {gTyped[0].control, gTyped[1].control};
+  for (RuntimeObject* o : edits)
+    stringSetter(o, int32_t(offsetof(EditFieldObject, format)), string("#,##0.00").Storage());
+  for (bool focused : {false, true}) {
+    for (const Road& road : kRoads) {
+      SCOPED_TRACE(std::string(road.what) + (focused ? ", typed in the focus" : ", then left"));
+      Execute("DELETE FROM n");
+      Execute("INSERT INTO n (tag, ed, ei, cd, ci) VALUES ('row', 9.5, 9, 9.5, 9)");
+      Query();
+      EXPECT_EQ(TakeText(editTextGetter(edits[0], 0)), "9.50") << "a loaded row shows formatted";
+      gAlerts.clear();
+      DataControlUpdateRecord(gData);
+      EXPECT_TRUE(gAlerts.empty()) << "nothing changed, nothing written";
+      road.before();
+      for (const Typed& t : gTyped) SetText(t.control, t.combo, "2500");
+      if (focused) {
+        SetFocusPane(AsControl(edits[0])->pane);
+        SetText(edits[0], false, "2500");
+      }
+      if (!focused) EXPECT_EQ(TakeText(editTextGetter(edits[0], 0)), "2,500.00");
+      road.write();
+      EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+      EXPECT_EQ(Stored(road.tag), "2500 2500 2500 2500");
+      SetFocusPane(nullptr);
       gAlerts.clear();
     }
   }

@@ -198,15 +198,19 @@ struct ParagraphCase {
   std::pair<int32_t, int32_t> far;                      // index 99
 };
 
-TEST_F(StyledTextClasses, ParagraphsTakeEveryLineEndAsCR) {
+// Every line end (CR, LF, CR LF) ends a paragraph, at positions of the text as given.
+TEST_F(StyledTextClasses, ParagraphsEndAtEveryLineEnd) {
   const ParagraphCase cases[] = {
       {"", 0, {}, {0, 0}},
       {"abc", 1, {{0, 3}}, {0, 3}},
       {"ab\rcd", 2, {{0, 2}, {3, 2}}, {3, 2}},
       {"ab\ncd", 2, {{0, 2}, {3, 2}}, {3, 2}},
-      {"ab\r\ncd", 2, {{0, 2}, {3, 2}}, {3, 2}},  // positions in the text with CR line ends
+      {"ab\r\ncd", 2, {{0, 2}, {4, 2}}, {4, 2}},  // CR LF is two characters of the text
       {"ab\r\rcd", 2, {{0, 2}, {4, 2}}, {4, 2}},  // two line ends make no empty paragraph
-      {"ab\n\r\ncd\r", 2, {{0, 2}, {4, 2}}, {4, 2}},
+      {"ab\n\r\ncd\r", 2, {{0, 2}, {5, 2}}, {5, 2}},
+      {"abc\r\ndef\r\nghijk\r\nlmno\r\npq", 5, {{0, 3}, {5, 3}, {10, 5}, {17, 4}, {23, 2}}, {23, 2}},
+      {"ab\r\n\r\ncd", 2, {{0, 2}, {6, 2}}, {6, 2}},
+      {"\r\nab", 2, {{0, 1}, {2, 2}}, {2, 2}},
       {"\rab", 2, {{0, 1}, {1, 2}}, {1, 2}},      // a leading CR is paragraph 0 alone
       {"ab\r\r", 1, {{0, 2}}, {0, 3}},            // past the last: up to the last CR of the final run
       {"\xC3\xA9t\xC3\xA9\rx", 2, {{0, 3}, {4, 1}}, {4, 1}},

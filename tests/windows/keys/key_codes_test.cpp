@@ -35,4 +35,21 @@ TEST(KeysymToKeyCode, OtherKeysGiveTheirLowByte) {
   for (const auto& c : cases) EXPECT_EQ(c.code, KeysymToKeyCode(c.keyval)) << std::hex << c.keyval;
 }
 
+// The character a key types: a letter of another script as itself (its key
+// value's Unicode form), never as the Latin-1 letter of the value's low byte;
+// the named, function and keypad keys and Latin-1 keep their codes.
+TEST(KeysymToCharacter, LettersOfEveryScriptAreThemselves) {
+  const struct {
+    uint32_t keyval;
+    uint32_t character;
+  } cases[] = {
+      {GDK_Cyrillic_pe, 0x43F}, {GDK_Cyrillic_IO, 0x401},  {GDK_Greek_alpha, 0x3B1}, {GDK_hebrew_aleph, 0x5D0},
+      {GDK_Arabic_alef, 0x627}, {GDK_Thai_kokai, 0xE01},   {0x1000151, 0x151},      {GDK_EuroSign, 0x20AC},
+      {GDK_a, 'a'},             {GDK_eacute, 0xE9},        {GDK_space, ' '},        {GDK_Return, 13},
+      {GDK_KP_Enter, 3},        {GDK_ISO_Left_Tab, 9},     {GDK_Delete, 127},       {GDK_F1, 0xBE},
+      {GDK_KP_5, '5'},          {0x1008FF12, 0x12},  // a key without a character keeps its low byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.character, KeysymToCharacter(c.keyval)) << std::hex << c.keyval;
+}
+
 }  // namespace

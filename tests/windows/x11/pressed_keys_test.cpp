@@ -11,6 +11,7 @@
 #include "support/XUser.h"
 #include "windows/GtkDefaults.h"
 #include "windows/keys/KeyCodes.h"
+#include "windows/keys/KeyboardModule.h"
 
 namespace {
 
@@ -90,6 +91,68 @@ TEST_F(PressedKeysTest, VirtualCodesFindTheirKeys) {
     ASSERT_TRUE(PumpUntil([] { return PressedKeys().mQtyItems == 0; }));
     EXPECT_FALSE(IsKeyCodeDown(c.code));
   }
+}
+
+// A key is the key pressed: its release takes it out of the set whatever
+// value the release names (W pressed, then Shift, then W released as "W").
+TEST_F(PressedKeysTest, AKeyIsReleasedWhateverValueItsReleaseNames) {
+  const struct {
+    const char* keys;
+    int32_t code;
+  } cases[] = {
+      {"keydown w keydown shift keyup w keyup shift", 13},
+      {"keydown shift keydown w keyup shift keyup w", 13},
+      {"keydown 1 keydown shift keyup 1 keyup shift", 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Keys(c.keys);
+    // The last release reaches the snooper after every other key event.
+    ASSERT_TRUE(PumpUntil([] { return PressedKeys().mQtyItems == 0; }))
+        << PressedKeys().mQtyItems << " keys still held";
+    EXPECT_FALSE(IsKeyCodeDown(c.code));
+    EXPECT_FALSE(IsKeyCodeDown(56));
+  }
+}
+
+// A key released while another program has the keyboard is not held for
+// good: once the application loses the keyboard (a window's focus-out, as
+// every runtime window reports it), the set follows the keyboard itself.
+TEST_F(PressedKeysTest, KeysReleasedInAnotherProgramAreNotHeld) {
+  gulong out = g_signal_connect(sWindow, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
+                                  PressedKeysFocusChanged(false);
+                                  return FALSE;
+                                }),
+                                nullptr);
+  gulong in = g_signal_connect(sWindow, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
+                                 PressedKeysFocusChanged(true);
+                                 return FALSE;
+                               }),
+                               nullptr);
+  // Another program's window, on a connection of its own.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  ::Window elsewhere = XCreateSimpleWindow(other, DefaultRootWindow(other), 300, 300, 80, 80, 0, 0, 0);
+  XMapWindow(other, elsewhere);
+  XFlush(other);
+  const std::string elsewhereId = std::to_string(elsewhere);
+
+  Keys("keydown ctrl");
+  ASSERT_TRUE(PumpUntil([] { return IsKeyCodeDown(59); }));
+  ASSERT_EQ(0, xuser::Run("xdotool windowfocus --sync " + elsewhereId + " keyup ctrl").status);
+  EXPECT_TRUE(PumpUntil([] { return !IsKeyCodeDown(59); })) << "Control released elsewhere";
+  EXPECT_FALSE(asyncModifierKeyGetter(nullptr, 0x1000));
+
+  // Back with the application, keys are followed by their events again.
+  Keys("keydown ctrl");
+  EXPECT_TRUE(PumpUntil([] { return IsKeyCodeDown(59); }));
+  Keys("keyup ctrl");
+  EXPECT_TRUE(PumpUntil([] { return PressedKeys().mQtyItems == 0; }));
+
+  XDestroyWindow(other, elsewhere);
+  XCloseDisplay(other);
+  g_signal_handler_disconnect(sWindow, out);
+  g_signal_handler_disconnect(sWindow, in);
 }
 
 }  // namespace

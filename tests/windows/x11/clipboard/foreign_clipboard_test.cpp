@@ -7,6 +7,9 @@
 #include <gtk/gtk.h>
 #include <zlib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -176,6 +179,46 @@ TEST_F(ForeignClipboard, ImagesBeyondThePictureLimitsAreRefused) {
       RuntimeUnlockObject(picture);
     }
   }
+}
+
+// An owner that hangs (xclip stopped while it owns the clipboard) is asked
+// within a bound: whether it offers text, and its text, answer "none" in a
+// second or so each, not after GTK's half minute; an owner that answers again
+// is heard again.
+TEST_F(ForeignClipboard, AHungOwnerIsAskedWithinABound) {
+  const std::string path = mFolder + "/hung";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fputs("held", f);
+  ASSERT_EQ(0, fclose(f));
+  mFiles.push_back(path);
+  const unsigned long before = ClipboardOwner();
+  gchar* argv[] = {const_cast<gchar*>("xclip"), const_cast<gchar*>("-quiet"), const_cast<gchar*>("-i"),
+                   const_cast<gchar*>("-selection"), const_cast<gchar*>("clipboard"), const_cast<gchar*>(path.c_str()),
+                   nullptr};
+  GPid owner = 0;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                            nullptr, nullptr, &owner, nullptr));
+  for (int i = 0; i < 2000 && (ClipboardOwner() == before || ClipboardOwner() == 0); ++i) {
+    Turn();
+    g_usleep(5000);
+  }
+  ASSERT_NE(before, ClipboardOwner()) << "xclip did not take the clipboard";
+  EXPECT_EQ(1, clipboardTextAvailable(NewClipboard()));
+
+  kill(owner, SIGSTOP);
+  const gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(0, clipboardTextAvailable(NewClipboard()));
+  EXPECT_EQ("(nil)", Take(clipboardTextGetter(NewClipboard(), 0)));
+  EXPECT_LT(g_get_monotonic_time() - start, 10 * G_USEC_PER_SEC);
+  kill(owner, SIGCONT);
+  bool heard = false;
+  for (int i = 0; i < 20 && !heard; ++i) heard = clipboardTextAvailable(NewClipboard()) == 1;
+  EXPECT_TRUE(heard);
+  EXPECT_EQ("held", Take(clipboardTextGetter(NewClipboard(), 0)));
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  g_spawn_close_pid(owner);
 }
 
 }  // namespace foreign_clipboard_test

@@ -173,10 +173,8 @@ TEST_F(EditInputTest, MouseSelectionIsReportedOnceOnRelease) {
   EXPECT_EQ(Count("SelectionChanged " + std::to_string(pane->GetSelStart()) + " " +
                   std::to_string(pane->GetSelLength())),
             1u);
-  auto at = std::find_if(mDelegate.log.begin(), mDelegate.log.end(),
-                         [](const std::string& e) { return e.compare(0, 16, "SelectionChanged") == 0; });
-  ASSERT_NE(at, mDelegate.log.begin());
-  EXPECT_EQ(*(at - 1), "EnableMenuItems");
+  // The enabling pass, which asks the clipboard, waits for a menu or a shortcut.
+  EXPECT_EQ(Count("EnableMenuItems"), 0u);
   // A selection the program sets is reported at the next key release.
   mDelegate.log.clear();
   pane->SetSelection(0, 2);
@@ -254,7 +252,9 @@ TEST_F(EditInputTest, ClipboardBetweenPanesAndAnotherClient) {
 
 // Keys held with Control or Alt are GTK's shortcuts, never text for the
 // filter: with a filter that takes every key (as a field's mask does), Ctrl+A
-// then Ctrl+C copies the whole text and Ctrl+V pastes it into another pane.
+// then Ctrl+C copies the whole text. What Ctrl+V pastes is text, though: the
+// filter is offered it as typed text is, and the pane puts it in only when the
+// filter leaves it to the pane.
 TEST_F(EditInputTest, ShortcutKeysActAndNeverReachTheFilter) {
   EditControlGTK* source = NewPane(false, 10, 10, 210, 35);
   EditControlGTK* target = NewPane(false, 10, 50, 210, 75);
@@ -277,9 +277,13 @@ TEST_F(EditInputTest, ShortcutKeysActAndNeverReachTheFilter) {
 
   Focus(target);
   Xdo(mWindow, "key --delay 30 ctrl+v");
+  ASSERT_TRUE(TurnUntil([&] { return Logged("filter 0 0 0 [AB\xC3\x89]"); })) << ::testing::PrintToString(mDelegate.log);
+  Turns(5);
+  EXPECT_EQ(target->TextLength(), 0) << "the filter took the paste";
+  mDelegate.filterAnswer = false;
+  Xdo(mWindow, "key --delay 30 ctrl+v");
   ASSERT_TRUE(TurnUntil([&] { return target->TextLength() == 3; })) << Utf8(target->GetText(kEncodingUTF8));
   EXPECT_EQ(Utf8(target->GetText(kEncodingUTF8)), "AB\xC3\x89");
-  EXPECT_FALSE(Logged("filter")) << ::testing::PrintToString(mDelegate.log);
 }
 
 // Control with Delete or Backspace deletes a word: the filter is asked about

@@ -69,9 +69,9 @@ const KeyCase kKeyCases[] = {
     {"Shift F10 asks for the contextual menu at the focus pane", "plain", "", "key shift+F10",
      {"window contextual 120 40", "shortcut F10", "plain delegate KeyDown C7", "window KeyDown C7"}, nullptr},
     {"a typed e acute reaches the delegate and the window as UTF-8", "plain", "", "type \xC3\xA9",
-     {"shortcut E9", "plain delegate KeyDown C3 A9", "window KeyDown C3 A9"}, nullptr},
+     {"shortcut C3 A9", "plain delegate KeyDown C3 A9", "window KeyDown C3 A9"}, nullptr},
     {"dead acute then e compose e acute", "plain", "", "key dead_acute e",
-     {"shortcut E9", "plain delegate KeyDown C3 A9", "window KeyDown C3 A9"}, nullptr},
+     {"shortcut C3 A9", "plain delegate KeyDown C3 A9", "window KeyDown C3 A9"}, nullptr},
     // The key that composes nothing with a dead key rings the bell and is
     // used up: neither the panes nor the native text widgets get it.
     {"a key that composes nothing with a dead key reaches no entry", "entry", "", "key dead_acute q a",
@@ -81,8 +81,16 @@ const KeyCase kKeyCases[] = {
     {"a Backspace that composes nothing with a dead key deletes nothing", "entry", "", "key a dead_acute BackSpace",
      {"shortcut a", "entry delegate KeyDown 61", "entry text changed", "bell"}, "a"},
     {"a Tab that composes nothing with a dead key moves no focus", "entry", "", "key dead_acute Tab", {"bell"}, ""},
+    // Letters of other scripts are themselves, not the Latin-1 letter of their key value's low byte.
+    {"a Cyrillic letter reaches the delegate and the entry as itself", "entry", "", "key Cyrillic_pe",
+     {"shortcut D0 BF", "entry delegate KeyDown D0 BF", "entry text changed"}, "\xD0\xBF"},
+    {"Greek and Hebrew letters reach the delegate and the window as themselves", "plain", "",
+     "key Greek_alpha hebrew_aleph",
+     {"shortcut CE B1", "plain delegate KeyDown CE B1", "window KeyDown CE B1", "shortcut D7 90",
+      "plain delegate KeyDown D7 90", "window KeyDown D7 90"},
+     nullptr},
     {"Shift pressed between a dead key and a letter composes", "plain", "", "key dead_acute shift+e",
-     {"shortcut C9", "plain delegate KeyDown C3 89", "window KeyDown C3 89"}, nullptr},
+     {"shortcut C3 89", "plain delegate KeyDown C3 89", "window KeyDown C3 89"}, nullptr},
     {"a key handler closing its own control answers handled", "plain", "closes", "key a",
      {"shortcut a", "plain delegate KeyDown 61", "plain LostFocus", "plain deleted"}, nullptr},
 };
@@ -125,8 +133,10 @@ TEST_P(KeyTest, LogsTheKeyRoad) {
   plain->SetDelegate(&mPlainDelegate);
   text->SetDelegate(&mTextDelegate);
   if (options == "closes") mPlainDelegate.onKey = [plain] { plain->Close(); };
-  // The keyboard map gains e acute and dead acute, and GDK takes the new map in.
-  ASSERT_TRUE(sparekeys::MapForGdk({GDK_eacute, GDK_dead_acute}, [](auto condition) { return TurnUntil(condition); }));
+  // The keyboard map gains e acute, dead acute and letters of other scripts,
+  // and GDK takes the new map in.
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_eacute, GDK_dead_acute, GDK_Cyrillic_pe, GDK_Greek_alpha, GDK_hebrew_aleph},
+                                   [](auto condition) { return TurnUntil(condition); }));
   ASSERT_TRUE(ShowAndFocus(w));
   LogPane* focus = std::string(c.focus) == "entry" ? entry : std::string(c.focus) == "text" ? text : plain;
   RequestPaneFocus(focus);

@@ -1,6 +1,9 @@
 // The GTK menus of language windows: one bar shown in two windows stays equal
 // to the language tree through appends, removals and property changes; titles,
 // check marks, separators, the shortcut table and the enabling pass.
+#include <cstring>
+#include <gdk/gdkkeysyms.h>
+
 #include <string>
 #include <vector>
 
@@ -270,6 +273,70 @@ TEST_F(GtkMenusTest, ShortcutsAnswerOnlyInTheirWindow) {
   EXPECT_EQ(ShortcutEntryCount(), entries - 3);
 }
 
+
+// A shortcut runs the enabling pass before it looks at the item, whatever its
+// modifiers: a plain Del or F5 sees the state the program gives the item now
+// (here: enabled, as an auto-enabled item with an Action), not the state the
+// last pass left (disabled, as when nothing was selected).
+TEST_F(GtkMenusTest, EveryShortcutSeesTheItemAsThePassLeavesItNow) {
+  const struct {
+    const char* commandKey;
+    const char* keyName;
+    int16_t modifiers;
+  } cases[] = {
+      {"Del", "Del", 0},       {"F5", "F5", 0},
+      {"Ctrl+D", "d", 0x1000}, {"Shift+F6", "F6", 0x200},
+      {"Ctrl+\xC3\xA9", "\xC3\xA9", 0x1000},  // a letter beyond ASCII, named in UTF-8
+  };
+  auto utf8 = [](const char* text) { return string(text, uint32_t(strlen(text)), kEncodingUTF8); };
+  RuntimeObject* bar = FileBar({"A", "B", "C", "D", "E"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(cases[i].commandKey);
+    RuntimeObject* item = MenuOf(mFile)->ChildAt(int32_t(i));
+    views::Install(item, "Action", reinterpret_cast<void*>(CountAction));
+    RuntimeMenuItemCommandKeySetter(item, 0, utf8(cases[i].commandKey).Storage());
+    RuntimeMenuItemEnabledSetter(item, 0, 0);
+    gActions = 0;
+    bool handled = false;
+    EXPECT_TRUE(FindMenuShortcutInWindow(utf8(cases[i].keyName), cases[i].modifiers, a, &handled));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(gActions, 1);
+  }
+}
+
+// A menu bar opened from the keyboard (F10, an Alt mnemonic) shows the state
+// the pass gives its items then, as one opened under the pointer does; other
+// keys run no pass.
+TEST_F(GtkMenusTest, KeysThatOpenTheBarRunThePassFirst) {
+  RuntimeObject* bar = FileBar({"Act"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeObject* item = MenuOf(mFile)->ChildAt(0);
+  views::Install(item, "Action", reinterpret_cast<void*>(CountAction));
+  const WindowEventSeams before = SetWindowEventSeams(WindowEventSeams{});
+  WindowEventSeams withPass = before;
+  withPass.enableMenuItemsFor = EnableMenuItemsForWindow;
+  SetWindowEventSeams(withPass);
+  const struct {
+    guint keyval;
+    guint state;
+    bool pass;
+  } cases[] = {{GDK_F10, 0, true}, {GDK_f, GDK_MOD1_MASK, true}, {GDK_F10, GDK_CONTROL_MASK, false}, {GDK_f, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyval) + " " + std::to_string(c.state));
+    RuntimeMenuItemEnabledSetter(item, 0, 0);
+    GdkEventKey key = {};
+    key.type = GDK_KEY_PRESS;
+    key.window = GTK_WIDGET(a->GetGtkWindow())->window;
+    key.keyval = c.keyval;
+    key.state = c.state;
+    gboolean used = FALSE;
+    g_signal_emit_by_name(a->GetGtkWindow(), "key-press-event", &key, &used);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(a->MenuBarWidget()));
+    EXPECT_EQ(MenuOf(item)->IsEnabled(), c.pass);
+  }
+  SetWindowEventSeams(before);
+}
 
 // The pass gives every item its state in every copy of the bar whatever the
 // item showed before: a holder of children enabled, a leaf enabled when it
