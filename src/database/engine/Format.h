@@ -23,6 +23,17 @@ constexpr size_t maxRecordBlockLength = kPageSize - kPageHeaderSize;  // 8174
 constexpr size_t kEntryHeadSize = 6;
 constexpr uint32_t kNoPage = 0xFFFFFFFF;
 
+// The limits of what the format can hold, checked where tables, columns and
+// values enter, before anything is written.
+// A record names its column by one byte.
+constexpr size_t kMaxColumns = 256;
+// A branch entry is a 12-byte head and its separator, a whole key. A branch
+// page must hold its empty first separator and two others, or a split of it
+// could leave a page with no room to divide: the tree would then grow past any
+// depth it can be read back at.
+constexpr size_t kBranchEntryHeadSize = 12;
+constexpr size_t kMaxKeyLength = (maxRecordBlockLength - kBranchEntryHeadSize) / 2 - kBranchEntryHeadSize;
+
 // Page types.
 constexpr uint32_t kBranchPage = 0x0001BEEF;
 constexpr uint32_t kCatalogLeaf = 0xBEEF0002;

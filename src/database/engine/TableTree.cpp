@@ -13,7 +13,7 @@ using namespace vqdb;
 
 namespace {
 
-constexpr size_t kBranchHead = 12;
+constexpr size_t kBranchHead = kBranchEntryHeadSize;
 
 // The subtree count of entries laid back to back: 1 per leaf entry, the stored
 // count of each branch entry.
@@ -822,6 +822,7 @@ bool vqdbTableCursor::SeekKey(const Key& key, bool checkKey, bool& taken) {
 
 bool vqdbTableCursor::InsertChecked(const uint8_t* head, size_t headLength, const uint8_t* more, size_t moreLength,
                                     const Key& key, bool checkKey) {
+  if (key.size() > kMaxKeyLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
   bool taken;
   if (!SeekKey(key, checkKey, taken)) return false;
   // A key that a change waiting in an open cursor holds is taken too.
@@ -836,7 +837,8 @@ bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const 
                                     std::vector<uint32_t> oldBlobs, std::vector<uint32_t> newBlobs) {
   const uint8_t* old = CurrentEntry();
   if (!old || old[2] != kLive || m_head->Type() == kBranchPage) return false;
-  if (length > maxRecordBlockLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  if (length > maxRecordBlockLength || newKey.size() > kMaxKeyLength)
+    return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
   if (length < 10) return false;
   Key oldKey = CurrentKey();
   // Rows without key columns lie in row-id order: the new version keeps the id.

@@ -34,6 +34,21 @@ Value TextValue(const std::string& text) {
   return v;
 }
 
+// Whether the catalog can hold a table or column name: its key in "sys$tables"
+// (the name) and in "sys$fields" (the table id and the name) within the
+// format's key length.
+bool NameFitsTheCatalog(const std::string& name) {
+  Value values[2];
+  values[0].i32 = 0;
+  values[1] = TextValue(name);
+  const vqdbFieldDescriptor tableName[] = {{1, kTypeText, 1}};
+  const vqdbFieldDescriptor fieldName[] = {{0, kTypeLong, 0}, {2, kTypeText, 1}};
+  return vqdbBuildKeyPrefix(values, tableName, 1, kTablesKey, 1).size() <= kMaxKeyLength &&
+         vqdbBuildKeyPrefix(values, fieldName, 2, kFieldsKey, 2).size() <= kMaxKeyLength;
+}
+
+const char kDataTooLong[] = "Insert failed: data too long";
+
 }  // namespace
 
 bool vqdbSameNameBytes(const char* a, const char* b, size_t n) {
@@ -260,6 +275,9 @@ void vqdbDatabase::CreateTable(const std::string& name, const std::vector<vqdbNe
         return SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
   for (uint8_t k : keyNumbers)
     if (k >= fields.size()) return SetError(kvqdbInternalError, "Unable to create " + name + " due to an internal error");
+  if (fields.size() > kMaxColumns || !NameFitsTheCatalog(name)) return SetError(kvqdbDataTooLong, kDataTooLong);
+  for (const vqdbNewColumn& field : fields)
+    if (!NameFitsTheCatalog(field.name)) return SetError(kvqdbDataTooLong, kDataTooLong);
   if (!m_file->CreateTable(std::to_string(id)))
     return SetError(kvqdbInternalError, "Unable to create " + name + " due to an internal error");
 
@@ -299,6 +317,8 @@ void vqdbDatabase::AddTableColumn(const std::string& table, const vqdbNewColumn&
   while (info->ColumnByIndex(index)) ++index;
   if (!AcceptedColumnType(field.type)) {
     SetError(kvqdbUnsupportedType, "Unable to add " + field.name + " because an unsupported  type was used");
+  } else if (index >= kMaxColumns || !NameFitsTheCatalog(field.name)) {
+    SetError(kvqdbDataTooLong, kDataTooLong);
   } else if (info->Column(field.name)) {
     // Keys collate case apart, but columns are found ignoring case: a second
     // spelling of a name would hide behind the first.
