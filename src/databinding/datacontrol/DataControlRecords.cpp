@@ -122,6 +122,12 @@ bool DataControl::ByIdentity() const { return mCursor && mFieldsShowRow && mShow
 
 DataControl::Place DataControl::FindShownRow() {
   if (!ByIdentity()) return Place::kUncounted;
+  // Changes the program queued on the record set go to the row it stands on,
+  // as a move sends them, before the seek lets the record set go of them.
+  if (AsRecordSet(mCursor)->edits) {
+    FlushEdits();
+    BeginEdit();
+  }
   // A row the rollback took away is gone for good, whatever row has its
   // identity since; the record set stands at its place.
   if (SQLResultRowTakenByRollback(mCursor)) return Place::kGone;

@@ -356,4 +356,35 @@ TEST_F(ShownRow, AKeyChangeWrittenWithAMoveIsToldAsItWasMade) {
   }
 }
 
+// The program sets a field of the row shown through the control's record set
+// and moves: the move sends the change to that row, as it does where the
+// record set gives no identity, whether or not the user typed too.
+TEST_F(ShownRow, AFieldTheProgramSetThroughTheRecordSetIsSentByTheMove) {
+  const struct {
+    const char* move;
+    const char* shown;
+  } moves[] = {{"MoveNext", "r4"}, {"MovePrevious", "r2"}, {"MoveFirst", "r1"}, {"MoveLast", "r5"}};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const auto& m : moves) {
+      for (bool typed : {false, true}) {
+        SCOPED_TRACE(KeyName(key) + ", " + m.move + (typed ? ", the name typed" : ""));
+        ASSERT_NO_FATAL_FAILURE(Fill(key, 5));
+        DataControlMoveTo(gA.data, 3);
+        if (typed) editTextSetter(gA.nameField, 0, string("typed").Storage());
+        RuntimeObject* set = DataControlGetCursor(gA.data);
+        ASSERT_NE(set, nullptr);
+        RuntimeObject* field = cursorGetFieldByName(set, string("born").Storage());
+        ASSERT_NE(field, nullptr);
+        cursorFieldStringValueSetter(field, 0, string("2011-11-11").Storage());
+        RuntimeUnlockObject(field);
+        RuntimeUnlockObject(set);
+        ASSERT_NO_FATAL_FAILURE(Act(m.move, false));
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+        EXPECT_EQ(RowOf(3), std::vector<std::string>{(typed ? "typed" : "r3") + std::string(" 2011-11-11")});
+        EXPECT_EQ(ShownName(), m.shown);
+      }
+    }
+  }
+}
+
 }  // namespace data_control_shown_row_test
