@@ -465,9 +465,14 @@ bool DataControl::MovePreviousCounted() {
 void DataControl::OfferMoves(int32_t row) {
   if (ByIdentity()) {
     const bool counted = mRowCount > 0 && !CountStale();
-    Place place;
+    Place place = Place::kOnQuery;
     SetCanGoBack(row > 0);
-    SetCanGoForward(counted ? row < mRowCount - 1 : RowBeside(true, &place));
+    // Row counts the rows before the row shown: one that left the query or
+    // went has the rest of the count after its place, a row of the query all
+    // but itself.
+    if (counted) place = FindShownRow();
+    SetCanGoForward(counted ? row < mRowCount - (place == Place::kOnQuery || place == Place::kUncounted ? 1 : 0)
+                            : RowBeside(true, &place));
     mOffersStamped = StampNow(&mOffersStamp);
     return;
   }

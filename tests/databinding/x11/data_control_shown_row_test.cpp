@@ -387,4 +387,31 @@ TEST_F(ShownRow, AFieldTheProgramSetThroughTheRecordSetIsSentByTheMove) {
   }
 }
 
+// Another writer takes the row shown out of the query, or deletes it, and the
+// rows are counted: the bar still offers the rows after its place, and its
+// Next lands on the first of them.
+TEST_F(ShownRow, TheBarOffersTheRowsAfterTheShownRowThatLeftTheQuery) {
+  const char* const changes[] = {"UPDATE people SET born = '2009-09-09' WHERE id = 4", "DELETE FROM people WHERE id = 4"};
+  for (const char* key : kKeys) {
+    for (const char* change : changes) {
+      SCOPED_TRACE(KeyName(key) + ", " + change);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 5, "SELECT * FROM people WHERE born < '2005-01-01'"));
+      DataControlMoveTo(gA.data, 4);
+      ASSERT_EQ(ShownName(), "r4");
+      Execute(change);
+      EXPECT_EQ(DataControlRowCount(gA.data), 4);
+      EXPECT_EQ(DataControlRow(gA.data), 4);
+      DataControl* pane = PaneOfA();
+      const VQ::Rect r = pane->ButtonRect(kFirstButton);
+      pane->MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      EXPECT_TRUE(pane->ButtonUsable(kNextButton));
+      EXPECT_TRUE(pane->ButtonUsable(kLastButton));
+      ASSERT_NO_FATAL_FAILURE(Act("MoveNext", true));
+      EXPECT_EQ(ShownName(), "r5");
+      EXPECT_EQ(DataControlRow(gA.data), 4);
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
 }  // namespace data_control_shown_row_test
