@@ -414,4 +414,71 @@ TEST_F(ShownRow, TheBarOffersTheRowsAfterTheShownRowThatLeftTheQuery) {
   }
 }
 
+// Another form deletes rows before the row shown, or inserts one there, with
+// nothing asked of A since: Row counts the rows as they are now, and Next and
+// Previous from there land on the rows beside the row shown, each at its place.
+TEST_F(ShownRow, RowAfterAnotherFormChangedTheRowsBeforeTheShownOne) {
+  using data_control_pair::gB;
+  const struct {
+    const char* what;
+    int32_t row, count;  // of r5 after the change, from 1
+  } cases[] = {{"rows 1 and 2 deleted", 3, 6}, {"a row inserted before", 6, 9}};
+  for (const char* key : kKeys) {
+    for (const auto& c : cases) {
+      const bool insert = std::string(c.what) == "a row inserted before";
+      // Only a key by the name puts the new row, whose id the form leaves
+      // empty, before the others.
+      if (insert && !(key && std::string(key) == "name")) continue;
+      SCOPED_TRACE(KeyName(key) + ", " + c.what);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 8));
+      DataControlMoveTo(gA.data, 5);
+      ASSERT_EQ(DataControlRow(gA.data), 5);
+      ASSERT_EQ(DataControlRowCount(gA.data), 8);
+      Open(gB, mDatabase, "SELECT * FROM people");
+      if (insert) {
+        Type(gB, "r0", "2000-01-01");
+        DataControlAddNewRecord(gB.data);
+      } else {
+        DataControlDeleteRecord(gB.data);
+        DataControlDeleteRecord(gB.data);
+      }
+      ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+      EXPECT_EQ(ShownName(), "r5");
+      EXPECT_EQ(DataControlRow(gA.data), c.row);
+      EXPECT_EQ(DataControlRowCount(gA.data), c.count);
+      DataControlMoveNext(gA.data);
+      EXPECT_EQ(ShownName(), "r6");
+      EXPECT_EQ(DataControlRow(gA.data), c.row + 1);
+      DataControlMovePrev(gA.data);
+      DataControlMovePrev(gA.data);
+      EXPECT_EQ(ShownName(), "r4");
+      EXPECT_EQ(DataControlRow(gA.data), c.row - 1);
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
+// A change of case only ("r3" typed as "R3") is a change: Update and every
+// move write it.
+TEST_F(ShownRow, ACaseOnlyChangeIsWritten) {
+  const struct {
+    const char* act;
+    const char* shownAfter;
+  } acts[] = {{"Update", "R3"}, {"MoveNext", "r4"}, {"MovePrevious", "r2"}, {"MoveFirst", "r1"}, {"MoveLast", "r5"}};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const auto& a : acts) {
+      SCOPED_TRACE(KeyName(key) + ", " + a.act);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 5));
+      DataControlMoveTo(gA.data, 3);
+      editTextSetter(gA.nameField, 0, string("R3").Storage());
+      gLog.clear();
+      ASSERT_NO_FATAL_FAILURE(Act(a.act, false));
+      EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+      EXPECT_EQ(RowOf(3), std::vector<std::string>{"R3 2000-01-01"});
+      EXPECT_EQ(gLog.size() >= 2 ? gLog[1] : std::string(), "A Update");
+      EXPECT_EQ(ShownName(), a.shownAfter);
+    }
+  }
+}
+
 }  // namespace data_control_shown_row_test
