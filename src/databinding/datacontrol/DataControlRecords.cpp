@@ -120,14 +120,19 @@ bool DataControl::CountStale() const {
 
 bool DataControl::ByIdentity() const { return mCursor && mFieldsShowRow && mShownHasIdentity; }
 
+// The record set stays in edit mode, for the program's changes to the row
+// shown and the bound controls' writes.
+void DataControl::SendQueuedEdits() {
+  if (!mCursor || !AsRecordSet(mCursor)->edits) return;
+  FlushEdits();
+  BeginEdit();
+}
+
 DataControl::Place DataControl::FindShownRow() {
   if (!ByIdentity()) return Place::kUncounted;
   // Changes the program queued on the record set go to the row it stands on,
   // as a move sends them, before the seek lets the record set go of them.
-  if (AsRecordSet(mCursor)->edits) {
-    FlushEdits();
-    BeginEdit();
-  }
+  SendQueuedEdits();
   // A row the rollback took away is gone for good, whatever row has its
   // identity since; the record set stands at its place.
   if (SQLResultRowTakenByRollback(mCursor)) return Place::kGone;
@@ -145,7 +150,7 @@ int32_t DataControl::KnownRow() const { return mRowStamped && !RowStale() ? mRow
 // Counted back from the row's place on a run of the query of its own, so that
 // the control's record set stays where it stands: a step per row before it.
 int32_t DataControl::PlaceOfShownRow() {
-  FlushEdits();
+  SendQueuedEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t before = mRow;

@@ -387,6 +387,40 @@ TEST_F(ShownRow, AFieldTheProgramSetThroughTheRecordSetIsSentByTheMove) {
   }
 }
 
+// After another writer's change, the place of the row shown is counted anew,
+// by a move or when the program asks Row: the control's record set still takes
+// the program's changes to the row shown, and its Update writes them.
+TEST_F(ShownRow, TheRecordSetTakesTheProgramsChangesAfterTheRowWasCountedAnew) {
+  const struct {
+    const char* act;
+    int id;  // of the row shown after it
+  } acts[] = {{"MoveNext", 5}, {"MovePrevious", 3}, {"MoveLast", 8}, {"Row", 4}};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const auto& a : acts) {
+      SCOPED_TRACE(KeyName(key) + ", " + a.act);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 8));
+      DataControlMoveTo(gA.data, 4);
+      Execute("DELETE FROM people WHERE id = 1");
+      if (std::string(a.act) == "Row") {
+        EXPECT_EQ(DataControlRow(gA.data), 3);
+      } else {
+        ASSERT_NO_FATAL_FAILURE(Act(a.act, false));
+      }
+      ASSERT_EQ(ShownName(), "r" + std::to_string(a.id));
+      RuntimeObject* set = DataControlGetCursor(gA.data);
+      ASSERT_NE(set, nullptr);
+      RuntimeObject* field = cursorGetFieldByName(set, string("born").Storage());
+      ASSERT_NE(field, nullptr);
+      cursorFieldStringValueSetter(field, 0, string("2011-11-11").Storage());
+      RuntimeUnlockObject(field);
+      cursorUpdate(set);
+      RuntimeUnlockObject(set);
+      EXPECT_EQ(RowOf(a.id), std::vector<std::string>{"r" + std::to_string(a.id) + " 2011-11-11"});
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
 // Another writer takes the row shown out of the query, or deletes it, and the
 // rows are counted: the bar still offers the rows after its place, and its
 // Next lands on the first of them.
