@@ -188,7 +188,7 @@ int32_t DataControl::RowCount() {
 }
 
 int32_t DataControl::RowsAside() {
-  FlushEdits();
+  SendQueuedEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t rows = 0;

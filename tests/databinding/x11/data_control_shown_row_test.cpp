@@ -387,14 +387,15 @@ TEST_F(ShownRow, AFieldTheProgramSetThroughTheRecordSetIsSentByTheMove) {
   }
 }
 
-// After another writer's change, the place of the row shown is counted anew,
-// by a move or when the program asks Row: the control's record set still takes
-// the program's changes to the row shown, and its Update writes them.
+// After another writer's change, the place of the row shown or the rows are
+// counted anew, by a move or when the program asks Row or RowCount: the
+// control's record set still takes the program's changes to the row shown,
+// and its Update writes them.
 TEST_F(ShownRow, TheRecordSetTakesTheProgramsChangesAfterTheRowWasCountedAnew) {
   const struct {
     const char* act;
     int id;  // of the row shown after it
-  } acts[] = {{"MoveNext", 5}, {"MovePrevious", 3}, {"MoveLast", 8}, {"Row", 4}};
+  } acts[] = {{"MoveNext", 5}, {"MovePrevious", 3}, {"MoveLast", 8}, {"Row", 4}, {"RowCount", 4}};
   for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
     for (const auto& a : acts) {
       SCOPED_TRACE(KeyName(key) + ", " + a.act);
@@ -403,6 +404,8 @@ TEST_F(ShownRow, TheRecordSetTakesTheProgramsChangesAfterTheRowWasCountedAnew) {
       Execute("DELETE FROM people WHERE id = 1");
       if (std::string(a.act) == "Row") {
         EXPECT_EQ(DataControlRow(gA.data), 3);
+      } else if (std::string(a.act) == "RowCount") {
+        EXPECT_EQ(DataControlRowCount(gA.data), 7);
       } else {
         ASSERT_NO_FATAL_FAILURE(Act(a.act, false));
       }
