@@ -67,6 +67,8 @@ class DataControl : public SubPane {
   // The record set (DataControlRecords.cpp).
   void BeginEdit();
   void FlushEdits();
+  // FlushEdits when changes are queued, editing resumed after it.
+  void SendQueuedEdits();
   void ReopenCursor();
   void ResetCursor();
   // The rows of the query, counted once (0: not counted yet) and anew when the

@@ -120,8 +120,19 @@ bool DataControl::CountStale() const {
 
 bool DataControl::ByIdentity() const { return mCursor && mFieldsShowRow && mShownHasIdentity; }
 
+// The record set stays in edit mode, for the program's changes to the row
+// shown and the bound controls' writes.
+void DataControl::SendQueuedEdits() {
+  if (!mCursor || !AsRecordSet(mCursor)->edits) return;
+  FlushEdits();
+  BeginEdit();
+}
+
 DataControl::Place DataControl::FindShownRow() {
   if (!ByIdentity()) return Place::kUncounted;
+  // Changes the program queued on the record set go to the row it stands on,
+  // as a move sends them, before the seek lets the record set go of them.
+  SendQueuedEdits();
   // A row the rollback took away is gone for good, whatever row has its
   // identity since; the record set stands at its place.
   if (SQLResultRowTakenByRollback(mCursor)) return Place::kGone;
@@ -139,7 +150,7 @@ int32_t DataControl::KnownRow() const { return mRowStamped && !RowStale() ? mRow
 // Counted back from the row's place on a run of the query of its own, so that
 // the control's record set stays where it stands: a step per row before it.
 int32_t DataControl::PlaceOfShownRow() {
-  FlushEdits();
+  SendQueuedEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t before = mRow;
@@ -177,7 +188,7 @@ int32_t DataControl::RowCount() {
 }
 
 int32_t DataControl::RowsAside() {
-  FlushEdits();
+  SendQueuedEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t rows = 0;
@@ -459,9 +470,14 @@ bool DataControl::MovePreviousCounted() {
 void DataControl::OfferMoves(int32_t row) {
   if (ByIdentity()) {
     const bool counted = mRowCount > 0 && !CountStale();
-    Place place;
+    Place place = Place::kOnQuery;
     SetCanGoBack(row > 0);
-    SetCanGoForward(counted ? row < mRowCount - 1 : RowBeside(true, &place));
+    // Row counts the rows before the row shown: one that left the query or
+    // went has the rest of the count after its place, a row of the query all
+    // but itself.
+    if (counted) place = FindShownRow();
+    SetCanGoForward(counted ? row < mRowCount - (place == Place::kOnQuery || place == Place::kUncounted ? 1 : 0)
+                            : RowBeside(true, &place));
     mOffersStamped = StampNow(&mOffersStamp);
     return;
   }

@@ -460,6 +460,37 @@ TEST_P(LockedRows, AnUpdateStoredInTheEnginesOwnFormIsMade) {
   EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
 }
 
+// An engine that keeps its last error refuses a date with the refusal already
+// standing, which the row, unchanged, settles as refused: what was typed does
+// not count as shown, so the next move writes it again and is told again, and
+// once the date is one the engine takes, the move writes it and goes on.
+TEST_P(LockedRows, AWriteSettledAsRefusedIsTriedAgainByTheNextMove) {
+  mEngine.keepsLastError = true;
+  Open(gA, mDatabase);
+  Type(gA, "Ann", "bad");
+  DataControlUpdateRecord(gA.data);
+  ExpectRefusals(1, locking_engine::kBadDateError);
+  gAlerts.clear();
+  Type(gA, "Anna", "worse");
+  DataControlUpdateRecord(gA.data);
+  ExpectRefusals(1, locking_engine::kBadDateError);
+  gAlerts.clear();
+  gLog.clear();
+  DataControlMoveNext(gA.data);
+  ExpectRefusals(1, locking_engine::kBadDateError);
+  gAlerts.clear();
+  EXPECT_EQ(gLog, Log{"A Validate 1"}) << "no Update, no move";
+  EXPECT_EQ(Shown(gA), "Anna worse");
+  EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
+  Type(gA, "Anna", "2001-02-05");
+  gLog.clear();
+  DataControlMoveNext(gA.data);
+  EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+  EXPECT_EQ(gLog, (Log{"A Validate 1", "A Update", "A Reposition 2"}));
+  EXPECT_EQ(mEngine.rows[0].born, "2001-02-05");
+  EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
+}
+
 const Shape kShapes[] = {
     {"OwnSQL", &locking_engine::kOwnSQL, false},
     {"OwnSQLToDatabase", &locking_engine::kOwnSQL, true},

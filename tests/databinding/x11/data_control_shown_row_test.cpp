@@ -356,4 +356,166 @@ TEST_F(ShownRow, AKeyChangeWrittenWithAMoveIsToldAsItWasMade) {
   }
 }
 
+// The program sets a field of the row shown through the control's record set
+// and moves: the move sends the change to that row, as it does where the
+// record set gives no identity, whether or not the user typed too.
+TEST_F(ShownRow, AFieldTheProgramSetThroughTheRecordSetIsSentByTheMove) {
+  const struct {
+    const char* move;
+    const char* shown;
+  } moves[] = {{"MoveNext", "r4"}, {"MovePrevious", "r2"}, {"MoveFirst", "r1"}, {"MoveLast", "r5"}};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const auto& m : moves) {
+      for (bool typed : {false, true}) {
+        SCOPED_TRACE(KeyName(key) + ", " + m.move + (typed ? ", the name typed" : ""));
+        ASSERT_NO_FATAL_FAILURE(Fill(key, 5));
+        DataControlMoveTo(gA.data, 3);
+        if (typed) editTextSetter(gA.nameField, 0, string("typed").Storage());
+        RuntimeObject* set = DataControlGetCursor(gA.data);
+        ASSERT_NE(set, nullptr);
+        RuntimeObject* field = cursorGetFieldByName(set, string("born").Storage());
+        ASSERT_NE(field, nullptr);
+        cursorFieldStringValueSetter(field, 0, string("2011-11-11").Storage());
+        RuntimeUnlockObject(field);
+        RuntimeUnlockObject(set);
+        ASSERT_NO_FATAL_FAILURE(Act(m.move, false));
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+        EXPECT_EQ(RowOf(3), std::vector<std::string>{(typed ? "typed" : "r3") + std::string(" 2011-11-11")});
+        EXPECT_EQ(ShownName(), m.shown);
+      }
+    }
+  }
+}
+
+// After another writer's change, the place of the row shown or the rows are
+// counted anew, by a move or when the program asks Row or RowCount: the
+// control's record set still takes the program's changes to the row shown,
+// and its Update writes them.
+TEST_F(ShownRow, TheRecordSetTakesTheProgramsChangesAfterTheRowWasCountedAnew) {
+  const struct {
+    const char* act;
+    int id;  // of the row shown after it
+  } acts[] = {{"MoveNext", 5}, {"MovePrevious", 3}, {"MoveLast", 8}, {"Row", 4}, {"RowCount", 4}};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const auto& a : acts) {
+      SCOPED_TRACE(KeyName(key) + ", " + a.act);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 8));
+      DataControlMoveTo(gA.data, 4);
+      Execute("DELETE FROM people WHERE id = 1");
+      if (std::string(a.act) == "Row") {
+        EXPECT_EQ(DataControlRow(gA.data), 3);
+      } else if (std::string(a.act) == "RowCount") {
+        EXPECT_EQ(DataControlRowCount(gA.data), 7);
+      } else {
+        ASSERT_NO_FATAL_FAILURE(Act(a.act, false));
+      }
+      ASSERT_EQ(ShownName(), "r" + std::to_string(a.id));
+      RuntimeObject* set = DataControlGetCursor(gA.data);
+      ASSERT_NE(set, nullptr);
+      RuntimeObject* field = cursorGetFieldByName(set, string("born").Storage());
+      ASSERT_NE(field, nullptr);
+      cursorFieldStringValueSetter(field, 0, string("2011-11-11").Storage());
+      RuntimeUnlockObject(field);
+      cursorUpdate(set);
+      RuntimeUnlockObject(set);
+      EXPECT_EQ(RowOf(a.id), std::vector<std::string>{"r" + std::to_string(a.id) + " 2011-11-11"});
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
+// Another writer takes the row shown out of the query, or deletes it, and the
+// rows are counted: the bar still offers the rows after its place, and its
+// Next lands on the first of them.
+TEST_F(ShownRow, TheBarOffersTheRowsAfterTheShownRowThatLeftTheQuery) {
+  const char* const changes[] = {"UPDATE people SET born = '2009-09-09' WHERE id = 4", "DELETE FROM people WHERE id = 4"};
+  for (const char* key : kKeys) {
+    for (const char* change : changes) {
+      SCOPED_TRACE(KeyName(key) + ", " + change);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 5, "SELECT * FROM people WHERE born < '2005-01-01'"));
+      DataControlMoveTo(gA.data, 4);
+      ASSERT_EQ(ShownName(), "r4");
+      Execute(change);
+      EXPECT_EQ(DataControlRowCount(gA.data), 4);
+      EXPECT_EQ(DataControlRow(gA.data), 4);
+      DataControl* pane = PaneOfA();
+      const VQ::Rect r = pane->ButtonRect(kFirstButton);
+      pane->MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      EXPECT_TRUE(pane->ButtonUsable(kNextButton));
+      EXPECT_TRUE(pane->ButtonUsable(kLastButton));
+      ASSERT_NO_FATAL_FAILURE(Act("MoveNext", true));
+      EXPECT_EQ(ShownName(), "r5");
+      EXPECT_EQ(DataControlRow(gA.data), 4);
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
+// Another form deletes rows before the row shown, or inserts one there, with
+// nothing asked of A since: Row counts the rows as they are now, and Next and
+// Previous from there land on the rows beside the row shown, each at its place.
+TEST_F(ShownRow, RowAfterAnotherFormChangedTheRowsBeforeTheShownOne) {
+  using data_control_pair::gB;
+  const struct {
+    const char* what;
+    int32_t row, count;  // of r5 after the change, from 1
+  } cases[] = {{"rows 1 and 2 deleted", 3, 6}, {"a row inserted before", 6, 9}};
+  for (const char* key : kKeys) {
+    for (const auto& c : cases) {
+      const bool insert = std::string(c.what) == "a row inserted before";
+      // Only a key by the name puts the new row, whose id the form leaves
+      // empty, before the others.
+      if (insert && !(key && std::string(key) == "name")) continue;
+      SCOPED_TRACE(KeyName(key) + ", " + c.what);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 8));
+      DataControlMoveTo(gA.data, 5);
+      ASSERT_EQ(DataControlRow(gA.data), 5);
+      ASSERT_EQ(DataControlRowCount(gA.data), 8);
+      Open(gB, mDatabase, "SELECT * FROM people");
+      if (insert) {
+        Type(gB, "r0", "2000-01-01");
+        DataControlAddNewRecord(gB.data);
+      } else {
+        DataControlDeleteRecord(gB.data);
+        DataControlDeleteRecord(gB.data);
+      }
+      ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+      EXPECT_EQ(ShownName(), "r5");
+      EXPECT_EQ(DataControlRow(gA.data), c.row);
+      EXPECT_EQ(DataControlRowCount(gA.data), c.count);
+      DataControlMoveNext(gA.data);
+      EXPECT_EQ(ShownName(), "r6");
+      EXPECT_EQ(DataControlRow(gA.data), c.row + 1);
+      DataControlMovePrev(gA.data);
+      DataControlMovePrev(gA.data);
+      EXPECT_EQ(ShownName(), "r4");
+      EXPECT_EQ(DataControlRow(gA.data), c.row - 1);
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
+// A change of case only ("r3" typed as "R3") is a change: Update and every
+// move write it.
+TEST_F(ShownRow, ACaseOnlyChangeIsWritten) {
+  const struct {
+    const char* act;
+    const char* shownAfter;
+  } acts[] = {{"Update", "R3"}, {"MoveNext", "r4"}, {"MovePrevious", "r2"}, {"MoveFirst", "r1"}, {"MoveLast", "r5"}};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const auto& a : acts) {
+      SCOPED_TRACE(KeyName(key) + ", " + a.act);
+      ASSERT_NO_FATAL_FAILURE(Fill(key, 5));
+      DataControlMoveTo(gA.data, 3);
+      editTextSetter(gA.nameField, 0, string("R3").Storage());
+      gLog.clear();
+      ASSERT_NO_FATAL_FAILURE(Act(a.act, false));
+      EXPECT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
+      EXPECT_EQ(RowOf(3), std::vector<std::string>{"R3 2000-01-01"});
+      EXPECT_EQ(gLog.size() >= 2 ? gLog[1] : std::string(), "A Update");
+      EXPECT_EQ(ShownName(), a.shownAfter);
+    }
+  }
+}
+
 }  // namespace data_control_shown_row_test
