@@ -28,8 +28,9 @@ const VORNdbCursorDefinition* Open(RuntimeObject* set) {
 
 // Whether the set stands on a row after a move. The interpreter's results
 // know; an engine's cursor tells only how many rows it has (a move lands on one
-// when it has any), and without rowCount, a set that never stood on a row
-// (made empty) stays without one.
+// when it has any). A count of 0 tells nothing, as for the DataControl's count:
+// engines that do not count their rows answer it. Without a count, a set that
+// never stood on a row (made empty) stays without one.
 bool RowCurrent(RuntimeObject* set) {
   RecordSetObject* s = AsRecordSet(set);
   if (!s->handle) return false;
@@ -37,10 +38,7 @@ bool RowCurrent(RuntimeObject* set) {
     const int32_t current = GetSQLInterpreter().rowCurrent(set);
     if (current >= 0) return current != 0;
   }
-  if (s->cursor->rowCount) {
-    const int32_t rows = s->cursor->rowCount(s->handle);
-    if (rows >= 0) return rows > 0;
-  }
+  if (s->cursor->rowCount && s->cursor->rowCount(s->handle) > 0) return true;
   return !(s->eof && s->bof);
 }
 

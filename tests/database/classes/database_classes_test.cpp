@@ -295,6 +295,81 @@ TEST_F(DatabaseClassesTest, ClosedSetIsAtItsEndAndASetNoEngineMadeIsReported) {
   RuntimeUnlockObject(subclassed);
 }
 
+// A cursor over the rows 10, 20 and 30 that moves every way, as a plug-in's
+// does: at is -1 before the first row, 3 past the last. Its rowCount answers
+// the rows, or 0 as an engine that does not count them does, or is missing.
+struct MovingCursor {
+  int at = -1;
+};
+constexpr int kMovingRows = 3;
+MovingCursor* Moving(dbCursor c) { return static_cast<MovingCursor*>(c); }
+void MovingClose(dbCursor c) { delete Moving(c); }
+int32_t MovingColumns(dbCursor) { return 1; }
+void MovingValue(dbCursor c, int32_t, const void** data, uint8_t* type, int32_t* length) {
+  static int32_t value;
+  const int at = Moving(c)->at;
+  if (at < 0 || at >= kMovingRows) {
+    gCalls.push_back("value asked off the rows");
+    *data = nullptr, *type = kColumnNull, *length = 0;
+    return;
+  }
+  value = 10 * (at + 1);
+  *data = &value, *type = kColumnInt32, *length = 4;
+}
+uint8_t MovingNext(dbCursor c) {
+  if (Moving(c)->at < kMovingRows) ++Moving(c)->at;
+  return Moving(c)->at < kMovingRows ? 1 : 0;
+}
+void MovingPrevious(dbCursor c) {
+  if (Moving(c)->at > 0) --Moving(c)->at;
+}
+void MovingFirst(dbCursor c) { Moving(c)->at = 0; }
+void MovingLast(dbCursor c) { Moving(c)->at = kMovingRows - 1; }
+int32_t CountedRows(dbCursor) { return kMovingRows; }
+int32_t UncountedRows(dbCursor) { return 0; }
+
+// Every move of an engine's cursor lands on its rows: BOF and EOF False and
+// the field reading the row, whether its rowCount counts them, answers 0 (it
+// does not count them: only a count above 0 tells) or is missing. A move in
+// the middle of the rows never leaves the set at its end.
+TEST_F(DatabaseClassesTest, MovesOfAnEnginesCursorLandOnItsRowsWhateverItsRowCount) {
+  enum Move { kNext, kPrevious, kFirst, kLast };
+  const Move moves[] = {kNext, kPrevious, kNext, kNext, kNext, kFirst, kNext, kLast,
+                        kPrevious, kNext, kNext, kLast, kNext, kPrevious, kNext, kNext, kPrevious};
+  const struct {
+    const char* name;
+    int32_t (*rowCount)(dbCursor);
+  } engines[] = {{"rows counted", CountedRows}, {"rowCount 0", UncountedRows}, {"no rowCount", nullptr}};
+  for (const auto& engine : engines) {
+    SCOPED_TRACE(engine.name);
+    const VORNdbCursorDefinition definition = {
+        4,       0,       MovingClose, MovingColumns, nullptr, engine.rowCount, MovingValue, nullptr, MovingNext,
+        nullptr, nullptr, nullptr,     nullptr,       nullptr, MovingPrevious,  MovingFirst, MovingLast, nullptr};
+    RuntimeObject* set = VORNdbCursorFromDBCursor(new MovingCursor, &definition);
+    RuntimeObject* field = cursorGetFieldByIndex(set, 1);
+    // The model: the row the set stands on, kMovingRows past the end.
+    int at = 0;
+    std::string trace;
+    for (const Move move : moves) {
+      switch (move) {
+        case kNext: cursorMoveNext(set), at = std::min(at + 1, kMovingRows); break;
+        case kPrevious: CursorMovePrev(set), at = std::max(std::min(at, kMovingRows) - 1, 0); break;
+        case kFirst: CursorMoveFirst(set), at = 0; break;
+        case kLast: CursorMoveLast(set), at = kMovingRows - 1; break;
+      }
+      trace += "NPFL"[move];
+      const bool onRow = at < kMovingRows;
+      EXPECT_EQ(cursorEOFGetter(set, 0), onRow ? 0 : 1) << "after " << trace;
+      EXPECT_EQ(cursorBOFGetter(set, 0), 0) << "after " << trace;
+      if (onRow) EXPECT_EQ(cursorFieldIntegerValueGetter(field, 0), 10 * (at + 1)) << "after " << trace;
+    }
+    EXPECT_EQ(gCalls, std::vector<std::string>{});
+    RuntimeUnlockObject(field);
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+}
+
 RuntimeObject* OpenFromData(const char* engine, const void* data, int32_t length) {
   gCalls.push_back(std::string("open ") + engine + " " + std::string(static_cast<const char*>(data), size_t(length)));
   return VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(7), &gEngine);
