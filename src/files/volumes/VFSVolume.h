@@ -88,8 +88,8 @@ class VFSVolume {
   // Grows with every write to the stream, so that a reader can tell whether
   // what it read before may have changed.
   uint64_t Writes() const { return mWrites; }
-  // Grows with every block linked after the end of a chain.
-  uint64_t Links() const { return mLinks; }
+  // The bytes of a file a new block holds.
+  int64_t NewBlockRoom() const { return mNewBlockLength - kMinBlockLength; }
   // Whether catalogue values are stored big-endian (version 3).
   bool BigEndianValues() const { return mVersion > 2; }
   // An upper bound of the number of blocks (each takes at least 32 bytes), which

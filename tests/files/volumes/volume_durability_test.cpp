@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -150,8 +151,11 @@ TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
 // Logs written in writes of several sizes and left open, the program then
 // killed: each keeps what was written up to the last block it added, as a disk
 // file keeps all but its buffer; the stored length never passes what was written.
+// A log that was longer and cut to nothing before it was written again (its
+// blocks written over, none added) keeps the same.
 TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBlock) {
-  const int32_t kChunks[] = {13, 1000, 4096, 200006};
+  const int32_t kChunks[] = {13, 1000, 4096, 200006, 1000};
+  const int32_t kCutFrom[] = {0, 0, 0, 0, 300000};  // the length before the log was cut
   const int32_t kTotal = 200006;
   const std::string path = Path("logs.vol");
   std::vector<std::string> texts;
@@ -170,10 +174,15 @@ TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBl
     VHFSVolume* catalog = VHFSVolume::Create(OpenDisk(path, true), true);
     if (!catalog) _exit(2);
     std::vector<VFile*> logs;
-    for (int32_t chunk : kChunks) {
-      CatalogEntry item = catalog->CreateItem(catalog->Root(), ("log" + std::to_string(chunk)).c_str(), kAnyType);
+    for (size_t i = 0; i < std::size(kChunks); i++) {
+      CatalogEntry item = catalog->CreateItem(catalog->Root(), ("log" + std::to_string(i)).c_str(), kAnyType);
       logs.push_back(catalog->OpenFile(item));
       if (!logs.back()) _exit(3);
+      if (kCutFrom[i] == 0) continue;
+      const std::string before(size_t(kCutFrom[i]), 'x');
+      logs.back()->Write(before.data(), kCutFrom[i]);
+      logs.back()->Flush();
+      if (!logs.back()->SetLength(0) || !logs.back()->SetPosition(0)) _exit(3);
     }
     // The logs grow side by side, a write each in turn.
     for (int32_t at = 0; at < kTotal;) {
@@ -205,8 +214,8 @@ TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBl
   ASSERT_TRUE(catalog.IsValid());
   for (size_t i = 0; i < texts.size(); i++) {
     int32_t chunk = kChunks[i];
-    SCOPED_TRACE("writes of " + std::to_string(chunk));
-    std::string kept = ReadAll(catalog, Find(catalog, catalog.Root(), "log" + std::to_string(chunk)));
+    SCOPED_TRACE("writes of " + std::to_string(chunk) + " after a cut from " + std::to_string(kCutFrom[i]));
+    std::string kept = ReadAll(catalog, Find(catalog, catalog.Root(), "log" + std::to_string(i)));
     EXPECT_GE(kept.size() + 992, size_t(kTotal)) << "more than a block lost";
     EXPECT_LE(kept.size(), size_t(kTotal));
     EXPECT_TRUE(kept == texts[i].substr(0, kept.size())) << "the kept bytes are not the ones written";
