@@ -222,6 +222,73 @@ TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBl
   }
 }
 
+// A program deletes a file, saves the map (which calls the file's block free),
+// then makes an item that takes that block, and is killed before it saves the
+// map again: a folder, or a file it leaves open. On reopening, a file made
+// before anything looks in the item's folder must not take the block the map
+// still calls free, and the item is there, of its kind, with its folder.
+TEST_F(VolumeDurabilityTest, AnItemInABlockTheSavedMapCallsFreeOutlivesAKill) {
+  const std::string kOld(600, 'o');
+  const std::string kLater(700, 'l');
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a file left open");
+    const std::string path = Path(folder ? "folder.vol" : "file.vol");
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(toParent[0]);
+      VHFSVolume* catalog = VHFSVolume::Create(OpenDisk(path, true), true);
+      if (!catalog) _exit(2);
+      CatalogEntry docs = catalog->CreateFolder(catalog->Root(), "docs");
+      CatalogEntry old = catalog->CreateItem(docs, "old", kAnyType);
+      VFile* file = old.IsEmpty() ? nullptr : catalog->OpenFile(old);
+      if (!file || !file->Write(kOld.data(), int32_t(kOld.size())) || !file->Close()) _exit(3);
+      delete file;
+      if (!catalog->DeleteItem(old) || !catalog->Flush()) _exit(4);
+      if (folder) {
+        if (catalog->CreateFolder(docs, "new").IsEmpty()) _exit(5);
+      } else {
+        CatalogEntry made = catalog->CreateItem(docs, "new", kAnyType);
+        VFile* open = made.IsEmpty() ? nullptr : catalog->OpenFile(made);
+        if (!open || !open->Write("fresh", 5)) _exit(5);
+      }
+      char done = 1;
+      if (write(toParent[1], &done, 1) != 1) _exit(6);
+      pause();
+      _exit(7);
+    }
+    close(toParent[1]);
+    char done = 0;
+    ASSERT_EQ(read(toParent[0], &done, 1), 1) << "the writing program failed";
+    close(toParent[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    VHFSVolume catalog(OpenDisk(path, false), true);
+    ASSERT_TRUE(catalog.IsValid());
+    // The root's listing reads docs, not the items inside it.
+    CatalogEntry later = catalog.CreateItem(catalog.Root(), "later", kAnyType);
+    ASSERT_FALSE(later.IsEmpty());
+    std::unique_ptr<VFile> file(catalog.OpenFile(later));
+    ASSERT_TRUE(file && file->Write(kLater.data(), int32_t(kLater.size())) && file->Close());
+    file.reset();
+    CatalogEntry docs = Find(catalog, catalog.Root(), "docs");
+    ASSERT_TRUE(docs.IsFolder());
+    CatalogEntry made = Find(catalog, docs, "new");
+    EXPECT_EQ(made.IsFolder(), folder);
+    EXPECT_EQ(made.IsFile(), !folder);
+    EXPECT_TRUE(Find(catalog, docs, "old").IsEmpty());
+    EXPECT_EQ(ReadAll(catalog, Find(catalog, catalog.Root(), "later")), kLater);
+    if (!folder) {
+      std::string kept = ReadAll(catalog, made);
+      EXPECT_TRUE(kept.empty() || kept == "fresh") << kept;
+    }
+  }
+}
+
 // A reader and an appender on one item, opened and closed in every order: the
 // file keeps every byte appended, whichever stream goes last.
 TEST(VolumeSharedLengthTest, AReaderAndAnAppenderKeepEveryByteInEveryOrder) {
