@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -363,12 +362,16 @@ double FileTimeToTotalSeconds(time_t t) {
 time_t TotalSecondsToFileTime(double seconds) {
   // The local time's fields, read as if it were UTC, and made a file time by
   // the local rules (an hour that a change skips or repeats as mktime takes it).
+  // Totals past what a file time holds take the nearest end, and no number the
+  // least: the least time is a power of two, exact as a double, and its
+  // negation is the first whole number past the most.
   double wall = std::trunc(seconds - kUnixEpochSince1904);
   constexpr double kLeast = double(std::numeric_limits<time_t>::min());
-  constexpr double kMost = double(std::numeric_limits<time_t>::max());
-  time_t asUtc = time_t(std::min(std::max(wall, kLeast), kMost));
+  if (!(wall >= kLeast)) return std::numeric_limits<time_t>::min();
+  if (!(wall < -kLeast)) return std::numeric_limits<time_t>::max();
+  time_t asUtc = time_t(wall);
   struct tm fields;
-  if (!(wall >= kLeast && wall <= kMost) || !gmtime_r(&asUtc, &fields)) return asUtc;
+  if (!gmtime_r(&asUtc, &fields)) return asUtc;
   fields.tm_isdst = -1;
   time_t t = mktime(&fields);
   return t == time_t(-1) ? asUtc : t;

@@ -88,8 +88,8 @@ class VFSVolume {
   // Grows with every write to the stream, so that a reader can tell whether
   // what it read before may have changed.
   uint64_t Writes() const { return mWrites; }
-  // Grows with every block linked after the end of a chain.
-  uint64_t Links() const { return mLinks; }
+  // The bytes of a file a new block holds.
+  int64_t NewBlockRoom() const { return mNewBlockLength - kMinBlockLength; }
   // Whether catalogue values are stored big-endian (version 3).
   bool BigEndianValues() const { return mVersion > 2; }
   // An upper bound of the number of blocks (each takes at least 32 bytes), which
@@ -204,12 +204,13 @@ class VFSVolume {
   // the end of the stream). False when a read failed.
   bool WalkBlocks(int64_t offset, BlockWalk* walk);
   // Where the walk of the whole blocks goes on after bytes that are no block,
-  // starting at stretch: the first block tag from which whole blocks reach the
-  // end of the stream or run longer than one write, found within the bytes one
-  // write spans, else the first block the map knew after the stretch, else
-  // (when no map was read) such a tag further on, up to some 32 MiB. False
-  // when none (or a read failed).
-  bool Resynchronise(int64_t stretch, const std::vector<uint32_t>& known, BlockWalk* walk);
+  // starting at stretch: the first block tag within the bytes one write spans
+  // from which whole blocks go on (settled when they reach the end of the
+  // stream or run longer than one write; unsettled, they hold only if the walk
+  // picks up again after them), else the first block the map knew after the
+  // stretch, else (when no map was read) a settled tag further on, up to some
+  // 32 MiB. False when none (or a read failed).
+  bool Resynchronise(int64_t stretch, const std::vector<uint32_t>& known, BlockWalk* walk, bool* settled);
   // The bytes after the last whole block (at lastBlock, ending at blocksEnd), as
   // read: a write of new blocks cut short (the stream ends within one write's
   // span with the start of a block header there) is dropped by the first new

@@ -80,14 +80,18 @@ bool VFSVolume::WalkBlocks(int64_t offset, BlockWalk* walk) {
   return !mReadFailed;
 }
 
-bool VFSVolume::Resynchronise(int64_t stretch, const std::vector<uint32_t>& known, BlockWalk* walk) {
+bool VFSVolume::Resynchronise(int64_t stretch, const std::vector<uint32_t>& known, BlockWalk* walk, bool* settled) {
   // A write cut short is one run of new blocks: within its span a block tag
   // may lie in a file's data, and whole blocks that stop short of the end
-  // within that span may be images inside the data.
+  // within that span may be images inside the data. The first such run is
+  // given unsettled: it holds only if the walk picks up again after it.
+  *settled = true;
   int64_t before = stretch + WriteSpan();
   for (int64_t at = NextBlockTag(stretch + 1, before); at >= 0; at = NextBlockTag(at + 1, before)) {
     if (!WalkBlocks(at, walk)) return false;
-    if (walk->end == mDiskLength || walk->end - at > WriteSpan()) return true;
+    if (walk->blocks.empty()) continue;
+    *settled = walk->end == mDiskLength || walk->end - at > WriteSpan();
+    return true;
   }
   if (mReadFailed) return false;
   // A longer stretch (damage) is not searched through while the map read from
@@ -117,9 +121,18 @@ bool VFSVolume::RebuildBlockMap() {
   bool knownMade = false;
   int64_t lastBlock = -1;
   int64_t blocksEnd = kFirstBlockOffset;
+  // Short runs found past bytes that are no block, kept until the walk picks up
+  // again after them (they are blocks between two damaged stretches) or
+  // dropped when it does not (images inside the data of a write cut short).
+  std::vector<BlockMap::Record> unsettled;
+  bool settled = true;
   for (bool more = WalkBlocks(kFirstBlockOffset, &walk); more;) {
-    for (const BlockMap::Record& r : walk.blocks) rebuilt.Add(r.id, r.offset, r.sequence);
-    if (!walk.blocks.empty()) {
+    if (!settled) {
+      unsettled.insert(unsettled.end(), walk.blocks.begin(), walk.blocks.end());
+    } else if (!walk.blocks.empty()) {
+      for (const BlockMap::Record& r : unsettled) rebuilt.Add(r.id, r.offset, r.sequence);
+      unsettled.clear();
+      for (const BlockMap::Record& r : walk.blocks) rebuilt.Add(r.id, r.offset, r.sequence);
       lastBlock = walk.blocks.back().offset;
       blocksEnd = walk.end;
     }
@@ -130,7 +143,7 @@ bool VFSVolume::RebuildBlockMap() {
       std::sort(known.begin(), known.end());
       knownMade = true;
     }
-    more = Resynchronise(walk.end, known, &walk);
+    more = Resynchronise(walk.end, known, &walk, &settled);
   }
   // A walk cut short by a failed read would forget every block after it.
   if (mReadFailed) return false;

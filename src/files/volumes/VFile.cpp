@@ -65,7 +65,7 @@ bool VFile::Write(const void* buffer, int32_t count) {
   }
   if (count == 0) return true;
   if (!buffer) return Failed();
-  uint64_t links = mVolume->Links();
+  int32_t before = Size();
   // The gap between the end and a position past it reads zeros, whatever bytes
   // the file's blocks held there before.
   if (mPosition > Size() && !WriteZeros(Size(), mPosition)) return false;
@@ -79,13 +79,14 @@ bool VFile::Write(const void* buffer, int32_t count) {
   mPosition += count;
   if (mShared->length < mPosition) mShared->length = mPosition;
   mShared->unstored = true;
-  StoreLengthOnNewBlocks(links);
+  StoreLengthPastBlock(before);
   return true;
 }
 
-void VFile::StoreLengthOnNewBlocks(uint64_t links) {
+void VFile::StoreLengthPastBlock(int32_t before) {
   // A failure here is told by the Flush or Close that stores the length again.
-  if (mVolume->Links() != links) StoreLength();
+  int64_t room = mVolume->NewBlockRoom();
+  if (Size() < before || Size() / room != before / room) StoreLength();
 }
 
 bool VFile::SetPosition(uint64_t position) {
@@ -116,12 +117,12 @@ bool VFile::SetLength(uint64_t length) {
   // A file made longer reads zeros in its new bytes, as a disk file does; they
   // are written, so the file's blocks reach its length and reads and appends
   // work up to it.
-  uint64_t links = mVolume->Links();
+  int32_t before = Size();
   if (int64_t(length) > Size() && !WriteZeros(Size(), int32_t(length))) return false;
   mChanged = true;
   mShared->length = int32_t(length);
   mShared->unstored = true;
-  StoreLengthOnNewBlocks(links);
+  StoreLengthPastBlock(before);
   return true;
 }
 

@@ -56,10 +56,12 @@ class VFile : public RandomAccessMechanism {
   // Writes the length into the record when this stream changed the file and the
   // length differs from the stored one.
   bool StoreLength();
-  // Stores the length when blocks were linked since the volume's link count was
-  // links: a program killed with the stream open keeps all but the last block
-  // it wrote, as a disk file keeps all but its buffer.
-  void StoreLengthOnNewBlocks(uint64_t links);
+  // Stores the length when it fell below before, or passed a multiple of the
+  // bytes a new block holds since it was before: a program killed with the
+  // stream open keeps all but the last block's worth it wrote, as a disk file
+  // keeps all but its buffer, whether the writes added blocks or went over
+  // blocks a cut left in the chain.
+  void StoreLengthPastBlock(int32_t before);
 
   VFSVolume* mVolume;
   RuntimeObject* mOwner = nullptr;

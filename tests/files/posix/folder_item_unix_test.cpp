@@ -9,9 +9,11 @@
 #include <utime.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -492,6 +494,31 @@ TEST_F(UnixItems, DatesConvertEachInstantWithItsOwnOffset) {
   }
   if (was) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
   tzset();
+}
+
+// Dates past what a file time holds, either way, or no number at all, set the
+// nearest time the file takes (or are refused) without a fault; the ones it
+// takes keep their side of the epoch.
+TEST_F(UnixItems, DatesBeyondTheFileTimeRangeAreClampedNotOverflowed) {
+  WriteFile(Path("f"), "x");
+  ItemPtr file = At(Path("f"));
+  const double kLate = 9223372036854775808.0;  // 2^63: the first whole number past a 64-bit time
+  const struct {
+    double seconds;
+    int side;  // of the epoch, for a date the file took
+  } kCases[] = {
+      {kLate, 1},   {kLate * 4, 1},  {1e300, 1},   {std::numeric_limits<double>::infinity(), 1},
+      {-kLate, -1}, {-1e300, -1},    {-std::numeric_limits<double>::infinity(), -1},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seconds);
+    if (!file->SetModificationDate(c.seconds)) continue;
+    double read = file->ModificationDate();
+    EXPECT_FALSE(std::isnan(read));
+    if (c.side > 0) EXPECT_GT(read, 0);
+    if (c.side < 0) EXPECT_LT(read, 0);
+  }
 }
 
 TEST_F(UnixItems, DatesLengthsAndAccess) {

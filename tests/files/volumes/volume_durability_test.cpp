@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -150,8 +151,11 @@ TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
 // Logs written in writes of several sizes and left open, the program then
 // killed: each keeps what was written up to the last block it added, as a disk
 // file keeps all but its buffer; the stored length never passes what was written.
+// A log that was longer and cut to nothing before it was written again (its
+// blocks written over, none added) keeps the same.
 TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBlock) {
-  const int32_t kChunks[] = {13, 1000, 4096, 200006};
+  const int32_t kChunks[] = {13, 1000, 4096, 200006, 1000};
+  const int32_t kCutFrom[] = {0, 0, 0, 0, 300000};  // the length before the log was cut
   const int32_t kTotal = 200006;
   const std::string path = Path("logs.vol");
   std::vector<std::string> texts;
@@ -170,10 +174,15 @@ TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBl
     VHFSVolume* catalog = VHFSVolume::Create(OpenDisk(path, true), true);
     if (!catalog) _exit(2);
     std::vector<VFile*> logs;
-    for (int32_t chunk : kChunks) {
-      CatalogEntry item = catalog->CreateItem(catalog->Root(), ("log" + std::to_string(chunk)).c_str(), kAnyType);
+    for (size_t i = 0; i < std::size(kChunks); i++) {
+      CatalogEntry item = catalog->CreateItem(catalog->Root(), ("log" + std::to_string(i)).c_str(), kAnyType);
       logs.push_back(catalog->OpenFile(item));
       if (!logs.back()) _exit(3);
+      if (kCutFrom[i] == 0) continue;
+      const std::string before(size_t(kCutFrom[i]), 'x');
+      logs.back()->Write(before.data(), kCutFrom[i]);
+      logs.back()->Flush();
+      if (!logs.back()->SetLength(0) || !logs.back()->SetPosition(0)) _exit(3);
     }
     // The logs grow side by side, a write each in turn.
     for (int32_t at = 0; at < kTotal;) {
@@ -205,11 +214,78 @@ TEST_F(VolumeDurabilityTest, AProgramKilledWithStreamsOpenKeepsAllButTheirLastBl
   ASSERT_TRUE(catalog.IsValid());
   for (size_t i = 0; i < texts.size(); i++) {
     int32_t chunk = kChunks[i];
-    SCOPED_TRACE("writes of " + std::to_string(chunk));
-    std::string kept = ReadAll(catalog, Find(catalog, catalog.Root(), "log" + std::to_string(chunk)));
+    SCOPED_TRACE("writes of " + std::to_string(chunk) + " after a cut from " + std::to_string(kCutFrom[i]));
+    std::string kept = ReadAll(catalog, Find(catalog, catalog.Root(), "log" + std::to_string(i)));
     EXPECT_GE(kept.size() + 992, size_t(kTotal)) << "more than a block lost";
     EXPECT_LE(kept.size(), size_t(kTotal));
     EXPECT_TRUE(kept == texts[i].substr(0, kept.size())) << "the kept bytes are not the ones written";
+  }
+}
+
+// A program deletes a file, saves the map (which calls the file's block free),
+// then makes an item that takes that block, and is killed before it saves the
+// map again: a folder, or a file it leaves open. On reopening, a file made
+// before anything looks in the item's folder must not take the block the map
+// still calls free, and the item is there, of its kind, with its folder.
+TEST_F(VolumeDurabilityTest, AnItemInABlockTheSavedMapCallsFreeOutlivesAKill) {
+  const std::string kOld(600, 'o');
+  const std::string kLater(700, 'l');
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a file left open");
+    const std::string path = Path(folder ? "folder.vol" : "file.vol");
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(toParent[0]);
+      VHFSVolume* catalog = VHFSVolume::Create(OpenDisk(path, true), true);
+      if (!catalog) _exit(2);
+      CatalogEntry docs = catalog->CreateFolder(catalog->Root(), "docs");
+      CatalogEntry old = catalog->CreateItem(docs, "old", kAnyType);
+      VFile* file = old.IsEmpty() ? nullptr : catalog->OpenFile(old);
+      if (!file || !file->Write(kOld.data(), int32_t(kOld.size())) || !file->Close()) _exit(3);
+      delete file;
+      if (!catalog->DeleteItem(old) || !catalog->Flush()) _exit(4);
+      if (folder) {
+        if (catalog->CreateFolder(docs, "new").IsEmpty()) _exit(5);
+      } else {
+        CatalogEntry made = catalog->CreateItem(docs, "new", kAnyType);
+        VFile* open = made.IsEmpty() ? nullptr : catalog->OpenFile(made);
+        if (!open || !open->Write("fresh", 5)) _exit(5);
+      }
+      char done = 1;
+      if (write(toParent[1], &done, 1) != 1) _exit(6);
+      pause();
+      _exit(7);
+    }
+    close(toParent[1]);
+    char done = 0;
+    ASSERT_EQ(read(toParent[0], &done, 1), 1) << "the writing program failed";
+    close(toParent[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    VHFSVolume catalog(OpenDisk(path, false), true);
+    ASSERT_TRUE(catalog.IsValid());
+    // The root's listing reads docs, not the items inside it.
+    CatalogEntry later = catalog.CreateItem(catalog.Root(), "later", kAnyType);
+    ASSERT_FALSE(later.IsEmpty());
+    std::unique_ptr<VFile> file(catalog.OpenFile(later));
+    ASSERT_TRUE(file && file->Write(kLater.data(), int32_t(kLater.size())) && file->Close());
+    file.reset();
+    CatalogEntry docs = Find(catalog, catalog.Root(), "docs");
+    ASSERT_TRUE(docs.IsFolder());
+    CatalogEntry made = Find(catalog, docs, "new");
+    EXPECT_EQ(made.IsFolder(), folder);
+    EXPECT_EQ(made.IsFile(), !folder);
+    EXPECT_TRUE(Find(catalog, docs, "old").IsEmpty());
+    EXPECT_EQ(ReadAll(catalog, Find(catalog, catalog.Root(), "later")), kLater);
+    if (!folder) {
+      std::string kept = ReadAll(catalog, made);
+      EXPECT_TRUE(kept.empty() || kept == "fresh") << kept;
+    }
   }
 }
 

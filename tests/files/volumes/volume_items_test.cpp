@@ -339,6 +339,47 @@ TEST_F(VolumeItemsTest, DiskFilesCopiedOrMovedIntoTheVolumeStayInside) {
   ASSERT_EQ(system(("rm -rf " + real).c_str()), 0);
 }
 
+// An item that found a.txt, once another item renamed that file b.txt, names
+// a file that is not there: deleting through it, making a file through it and
+// opening it never reach b.txt, on a volume and on disk alike.
+TEST_F(VolumeItemsTest, AnItemWhoseFileWasRenamedByAnotherNeverReachesIt) {
+  char pattern[] = "/tmp/vq-volume-items-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::string real = pattern;
+  enum class Act { kDelete, kCreate, kOpen };
+  for (bool onDisk : {false, true}) {
+    for (Act act : {Act::kDelete, Act::kCreate, Act::kOpen}) {
+      const std::string tag = std::to_string(int(act));
+      SCOPED_TRACE((onDisk ? "on disk, act " : "on a volume, act ") + tag);
+      auto at = [&](const std::string& name) {
+        return onDisk ? Item(NewItemForPath((real + "/" + name).c_str())) : Child(mRoot.get(), name.c_str());
+      };
+      Item old = at("a" + tag + ".txt");
+      WriteAll(old->CreateDataFile(string()), "first");
+      ASSERT_TRUE(old->Exists());
+      ASSERT_EQ(ReadAll(old.get()), "first");
+      ASSERT_TRUE(at("a" + tag + ".txt")->SetName(("b" + tag + ".txt").c_str()));
+      switch (act) {
+        case Act::kDelete:
+          EXPECT_FALSE(old->Delete());
+          break;
+        case Act::kCreate:
+          WriteAll(old->CreateDataFile(string()), "second");
+          EXPECT_EQ(ReadAll(at("a" + tag + ".txt").get()), "second");
+          break;
+        case Act::kOpen:
+          for (bool forWriting : {false, true}) {
+            std::unique_ptr<RandomAccessMechanism> stream(old->OpenDataFile(kDataFork, forWriting));
+            EXPECT_EQ(stream, nullptr) << (forWriting ? "to write" : "to read");
+          }
+          break;
+      }
+      EXPECT_EQ(ReadAll(at("b" + tag + ".txt").get()), "first");
+    }
+  }
+  EXPECT_EQ(system(("rm -rf " + real).c_str()), 0);
+}
+
 TEST_F(VolumeItemsTest, AppendingKeepsTheTextWhenTheLengthPassedTheBlocks) {
   Item file = File("log.txt", "FIRST LINE KEPT\n");
   {

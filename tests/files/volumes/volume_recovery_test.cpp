@@ -218,4 +218,37 @@ TEST(VolumeRecoveryTest, AWriteCutShortLosesOnlyItself) {
   }
 }
 
+// Files stored whole between two damaged stretches, a few blocks long, are
+// blocks, not images inside data: they are kept whether or not the saved map
+// still tells where they are, and new files go elsewhere.
+TEST(VolumeRecoveryTest, FilesBetweenTwoDamagedStretchesAreKept) {
+  for (bool mapDamaged : {false, true}) {
+    SCOPED_TRACE(mapDamaged ? "map damaged" : "map intact");
+    auto bytes = std::make_shared<Bytes>();
+    const std::string between = Pattern("between", 5000), last = Pattern("last", 700);
+    {
+      std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(new MemoryDisk(bytes), true));
+      ASSERT_TRUE(WriteFile(*catalog, "big", std::string(100000, 'b')));  // id 3
+      ASSERT_TRUE(WriteFile(*catalog, "between", between));
+      ASSERT_TRUE(WriteFile(*catalog, "mid", std::string(100000, 'm')));  // id 5
+      ASSERT_TRUE(WriteFile(*catalog, "last", last));
+    }
+    const Span spans[] = {BlocksOf(*bytes, 3), BlocksOf(*bytes, 5)};
+    for (Span span : spans) {
+      ASSERT_GT(span.end, span.first);
+      for (size_t at = span.first; at < span.end; at++) (*bytes)[at] = uint8_t(at * 7 + 1);
+    }
+    if (mapDamaged) peer::Put32(*bytes, 40, 0x7FFFFFF0, true);
+    for (int session = 0; session < 2; session++) {
+      SCOPED_TRACE("session " + std::to_string(session));
+      VHFSVolume catalog(new MemoryDisk(bytes), true);
+      ASSERT_TRUE(catalog.IsValid());
+      if (session == 0) EXPECT_TRUE(WriteFile(catalog, "new", Pattern("new", 2500)));
+      EXPECT_EQ(ReadAll(catalog, "between"), between);
+      EXPECT_EQ(ReadAll(catalog, "last"), last);
+      EXPECT_EQ(ReadAll(catalog, "new"), Pattern("new", 2500));
+    }
+  }
+}
+
 }  // namespace volume_recovery_test
