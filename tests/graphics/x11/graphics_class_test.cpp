@@ -278,6 +278,34 @@ TEST_F(GraphicsClass, TextRunningIntoViewFromFarLeftShows) {
   }
 }
 
+// Text of several lines starting past the 16 bits: a later line never shows
+// where an earlier one lies (every line starts at the same x, so leading
+// characters cut from the text would move the next line up into the first).
+TEST_F(GraphicsClass, LinesOfTextFromFarLeftKeepTheirPlaces) {
+  constexpr int kWidth = 200, kHeight = 80, kBaseline = 30;
+  const std::string run(6000, 'W');
+  for (const char* breakText : {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(breakText)));
+    RuntimeObject* picture = newPicture(kWidth, kHeight, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kWidth, kHeight);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    const std::string text = "W" + std::string(breakText) + run;
+    const int64_t secondLineWidth = int64_t(RuntimeGraphicsStringWidth(g, string(run.c_str()).Storage()));
+    ASSERT_GT(secondLineWidth, 40000 + kWidth) << "the second line runs into view";
+    RuntimeGraphicsDrawString(g, string(text.c_str(), uint32_t(text.size()), kEncodingUTF8).Storage(), -40000,
+                              kBaseline, 0);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int left, top, right, bottom;
+    if (pixels.InkBox(0, 0, kWidth, kHeight, &left, &top, &right, &bottom))
+      EXPECT_GT(top, kBaseline) << "ink above the first line's baseline";
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+}
+
 // Every other call that takes a point: a pixel set, text (one line, wrapped,
 // condensed), a picture and an icon at coordinates past the 16 bits of a
 // pane, or near the Integer limits with a clip's offset added, draws nothing
