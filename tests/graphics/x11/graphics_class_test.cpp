@@ -47,6 +47,9 @@ class GraphicsClass : public testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     SetDefaultUIFont("DejaVu Sans 10");
+    // Rounded rectangles are drawn by the plotter registering the picture
+    // classes installs: every test of the suite draws as an application does.
+    InstallRoundRectPlotter();
   }
 };
 
@@ -573,7 +576,6 @@ TEST_F(GraphicsClass, ANilGraphicsDrawsNothing) {
 // the top edge and only 5 down the side, filled or drawn as an outline. Pixels
 // well inside and well outside each corner's curve, away from its edge.
 TEST_F(GraphicsClass, RoundRectCornersFollowTheArcWidthAndHeight) {
-  InstallRoundRectPlotter();  // as registering the picture classes does
   struct Probe {
     int32_t x, y;
     bool painted;
