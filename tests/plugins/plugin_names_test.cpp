@@ -52,8 +52,10 @@ const char* const kLaterMethod = "Later() As Integer";
 void FirstCode() {}
 void LaterCode() {}
 
-Registered Register(Kind kind, const std::string& name, LoadedPlugin* plugin, bool first) {
-  const char* declaration = first ? kFirstMethod : kLaterMethod;
+// The method is the first's or the later's, unless both declare the one given.
+Registered Register(Kind kind, const std::string& name, LoadedPlugin* plugin, bool first,
+                    const char* shared = nullptr) {
+  const char* declaration = shared ? shared : first ? kFirstMethod : kLaterMethod;
   VORNproc function = first ? VORNproc(FirstCode) : VORNproc(LaterCode);
   SetLoadingPlugin(plugin);
   Registered out{nullptr, plugin};
@@ -156,6 +158,32 @@ TEST(PluginNames, TheFirstClassOfANameWinsAndEveryModuleIsBound) {
     EXPECT_EQ(VORNproc(FirstCode), Bound(e.name + "." + kFirstMethod));
     const bool laterKept = e.a == kModule || e.b == kModule;
     EXPECT_EQ(laterKept ? VORNproc(LaterCode) : nullptr, Bound(e.name + "." + kLaterMethod));
+  }
+  ResetPluginEntryTable();
+}
+
+// A method both registrations of a name declare has one entry name: it stays
+// bound to the first registration's code, whatever kinds the two are (a
+// class's method never runs a later module's code, nor the reverse).
+TEST(PluginNames, AnEntryNameTwoRegistrationsDeclareKeepsTheFirstsCode) {
+  static LoadedPlugin first = {}, later = {};
+  first.version = later.version = 4;
+  const char* const kShared = "Shared() As Integer";
+  std::vector<std::string> names;
+  for (Kind a : {kClass, kControl, kModule})
+    for (Kind b : {kClass, kControl, kModule}) {
+      const std::string name = std::string("Sharing") + kKindNames[a] + "Then" + kKindNames[b];
+      std::string upper = name;
+      for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+      Register(a, name, &first, true, kShared);
+      Register(b, upper, &later, false, kShared);
+      names.push_back(name);
+    }
+  AlertCapture alerts;  // what other tests' plug-ins left behind may be reported
+  ResetPluginEntryTable();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(VORNproc(FirstCode), Bound(name + "." + kShared));
   }
   ResetPluginEntryTable();
 }

@@ -2,6 +2,7 @@
 // and the text and pen properties.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/language/GraphicsRoad.h"
@@ -14,13 +15,26 @@ namespace {
 enum : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4 };
 constexpr int16_t kNoBottom = 0x7FFF;
 
+// Whether the text breaks into lines where it is drawn: at a line feed, a
+// carriage return, or a Unicode line or paragraph separator.
+bool BreaksIntoLines(const char* bytes, int32_t length) {
+  for (int32_t i = 0; i < length; i++) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') return true;
+    if (i + 2 < length && memcmp(bytes + i, "\xE2\x80", 2) == 0 && (uint8_t(bytes[i + 2]) & 0xFE) == 0xA8) return true;
+  }
+  return false;
+}
+
 // One line of text starting at x, left of what can be shown: its leading
 // characters that end before the far edge are dropped; answers where the
 // rest starts (still left of 16 bits when the whole line ends before it).
+// Text of several lines is left whole: each line starts at x, and a cut
+// would move the next line into the first's place.
 int64_t CutToFarEdge(Graphics* g, string* text, int64_t x) {
   const string utf8 = text->GetUTF8String();
   const char* bytes = utf8.CString();
   const int32_t length = int32_t(utf8.Length());
+  if (BreaksIntoLines(bytes, length)) return x;
   // Character starts, so that no sequence is cut.
   std::vector<int32_t> starts;
   for (int32_t i = 0; i < length; i++)

@@ -4,6 +4,7 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,17 +58,20 @@ const char* SeekXPMByte(const char* p, const char* end, char c) {
   return nullptr;
 }
 
-// Past the first blank-separated word "XPM" (the reader's start), or nil.
-// The reader takes a word in pieces of at most 1023 bytes (its buffer): the
-// last piece of a longer word may be the one.
+// Past the first piece the XPM reader takes for its start "XPM", or nil. The
+// reader reads blank-separated words (blank as the C library's isspace says,
+// vertical tab too) in pieces of at most 1023 bytes (its buffer), and compares
+// each piece as C text: a piece is the start when it is "XPM" or begins with
+// "XPM" and a NUL byte. Reading goes on after that piece.
 const char* SeekXPMWord(const char* p, const char* end) {
   constexpr ptrdiff_t kPiece = 1023;
+  auto blank = [](char c) { return isspace(static_cast<unsigned char>(c)) != 0; };
   while (p < end) {
-    while (p < end && g_ascii_isspace(*p)) ++p;
-    const char* word = p;
-    while (p < end && !g_ascii_isspace(*p)) ++p;
-    const ptrdiff_t length = p - word;
-    if (length > 0 && length % kPiece == 3 && memcmp(p - 3, "XPM", 3) == 0) return p;
+    while (p < end && blank(*p)) ++p;
+    const char* piece = p;
+    while (p < end && !blank(*p) && p - piece < kPiece) ++p;
+    const ptrdiff_t length = p - piece;
+    if (length >= 3 && memcmp(piece, "XPM", 3) == 0 && (length == 3 || piece[3] == '\0')) return p;
   }
   return nullptr;
 }

@@ -2,10 +2,12 @@
 // registered, and the two entry points through which an image binds them.
 #include "plugins/loading/PluginEntryPoints.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "plugins/controls/PluginControls.h"
 #include "plugins/loading/PluginRegistration.h"
@@ -49,8 +51,16 @@ class EntryTableFiller {
       Add(std::string(Text(owner)) + ".Events." + Text(instances[i].eventName), instances[i].handler, true);
   }
 
+  // Entry names bound from now on are held: a later registration's code never
+  // takes them (true), or the bound ones are left alone too (false: a module
+  // whose name a class or control had first binds only free names).
+  void Hold(bool overwrite) { mHolding = true, mOverwrite = overwrite; }
+  void Release() { mHolding = false, mOverwrite = true; }
+
   void Add(const std::string& name, VORNproc code, bool named) {
     string key(name.data(), uint32_t(name.size()), kEncodingUTF8);
+    if (mHeld.HasEntry(key) || (!mOverwrite && mTable.HasEntry(key))) return;
+    if (mHolding) mHeld.AddEntry(key, true);
     mTable.AddEntry(key, code);
     if (!named || !code) return;
     // The table of named entry points keeps the name for the life of the process.
@@ -61,10 +71,30 @@ class EntryTableFiller {
  private:
   static const char* Text(const char* text) { return text ? text : ""; }
   StringMap<PluginEntryCode>& mTable;
+  StringMap<bool> mHeld{64};
+  bool mHolding = false, mOverwrite = true;
 };
+
+// A module's methods and properties.
+void FillModule(EntryTableFiller& filler, const LoadedModule* m) {
+  const VORNmoduleDefinition* r = m->record;
+  filler.Methods(r->name, r->methods, r->methodCount, r->version);
+  filler.Properties(r->name, r->properties, r->propertyCount);
+}
 
 void Fill(StringMap<PluginEntryCode>& table) {
   EntryTableFiller filler(table);
+  // The first registration of an entry name keeps it: a module takes no class
+  // name, so a module and a class or control (or two modules) may share a
+  // name and their members' entry names. Modules are bound oldest first, those
+  // registered before any class or control of their name ahead of the classes.
+  std::vector<const LoadedModule*> modules;
+  for (LoadedModule* m = PluginModules(); m; m = m->next) modules.push_back(m);
+  std::reverse(modules.begin(), modules.end());
+  filler.Hold(true);
+  for (const LoadedModule* m : modules)
+    if (!m->nameTakenBefore) FillModule(filler, m);
+  filler.Release();
   for (LoadedClass* c = PluginClasses(); c; c = c->next) {
     const VORNclassDefinition* r = c->record;
     filler.Properties(r->name, r->properties, r->propertyCount);
@@ -90,11 +120,9 @@ void Fill(StringMap<PluginEntryCode>& table) {
     filler.Properties(r->name, r->properties, r->propertyCount);
     filler.Methods(r->name, r->methods, r->methodCount, r->version);
   }
-  for (LoadedModule* m = PluginModules(); m; m = m->next) {
-    const VORNmoduleDefinition* r = m->record;
-    filler.Methods(r->name, r->methods, r->methodCount, r->version);
-    filler.Properties(r->name, r->properties, r->propertyCount);
-  }
+  filler.Hold(false);
+  for (const LoadedModule* m : modules)
+    if (m->nameTakenBefore) FillModule(filler, m);
 }
 
 }  // namespace

@@ -352,7 +352,7 @@ __attribute__((noinline)) void RegisterModule(const VORNmoduleDefinition* record
   // A module makes no class: every module is kept, whatever name another
   // plug-in took first, so that its methods get their entries.
   string name = Ascii(record->name);
-  auto* module = new LoadedModule{gModules, {}, plugin, record};
+  auto* module = new LoadedModule{gModules, {}, plugin, record, !name.IsEmpty() && PluginNameRegistered(name)};
   ObjectDefinition& definition = module->definition;
   definition.className = name;
   definition.markers[0] = definition.markers[1] = 1;

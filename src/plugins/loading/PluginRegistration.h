@@ -20,6 +20,7 @@ struct LoadedModule {
   ObjectDefinition definition;
   LoadedPlugin* plugin;
   const VORNmoduleDefinition* record;
+  bool nameTakenBefore;  // a class or control had the name when the module came
 };
 
 struct PluginClassExtension {

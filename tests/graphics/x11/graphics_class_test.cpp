@@ -49,6 +49,9 @@ class GraphicsClass : public testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     SetDefaultUIFont("DejaVu Sans 10");
+    // Rounded rectangles are drawn by the plotter registering the picture
+    // classes installs: every test of the suite draws as an application does.
+    InstallRoundRectPlotter();
   }
 };
 
@@ -275,6 +278,34 @@ TEST_F(GraphicsClass, TextRunningIntoViewFromFarLeftShows) {
       EXPECT_LE(left, 15) << "from the left edge on";
       EXPECT_NEAR(double(end), double(right), 3.0);
     }
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+}
+
+// Text of several lines starting past the 16 bits: a later line never shows
+// where an earlier one lies (every line starts at the same x, so leading
+// characters cut from the text would move the next line up into the first).
+TEST_F(GraphicsClass, LinesOfTextFromFarLeftKeepTheirPlaces) {
+  constexpr int kWidth = 200, kHeight = 80, kBaseline = 30;
+  const std::string run(6000, 'W');
+  for (const char* breakText : {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(breakText)));
+    RuntimeObject* picture = newPicture(kWidth, kHeight, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kWidth, kHeight);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    const std::string text = "W" + std::string(breakText) + run;
+    const int64_t secondLineWidth = int64_t(RuntimeGraphicsStringWidth(g, string(run.c_str()).Storage()));
+    ASSERT_GT(secondLineWidth, 40000 + kWidth) << "the second line runs into view";
+    RuntimeGraphicsDrawString(g, string(text.c_str(), uint32_t(text.size()), kEncodingUTF8).Storage(), -40000,
+                              kBaseline, 0);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int left, top, right, bottom;
+    if (pixels.InkBox(0, 0, kWidth, kHeight, &left, &top, &right, &bottom))
+      EXPECT_GT(top, kBaseline) << "ink above the first line's baseline";
     RuntimeUnlockObject(g);
     RuntimeUnlockObject(picture);
   }
@@ -547,7 +578,6 @@ TEST_F(GraphicsClass, ANilGraphicsDrawsNothing) {
 // the top edge and only 5 down the side, filled or drawn as an outline. Pixels
 // well inside and well outside each corner's curve, away from its edge.
 TEST_F(GraphicsClass, RoundRectCornersFollowTheArcWidthAndHeight) {
-  InstallRoundRectPlotter();  // as registering the picture classes does
   struct Probe {
     int32_t x, y;
     bool painted;

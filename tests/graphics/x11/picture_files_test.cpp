@@ -368,6 +368,14 @@ TEST_F(PictureFiles, XPMSizeIsTheOneTheReaderTakes) {
       {"long-word.xpm", std::string(1023, 'a') + big.substr(3), 0},
       {"long-word-small.xpm", std::string(1023, 'a') + TwoColourXPM("2 1 2 1").substr(3), 2},
       {"longer-word.xpm", std::string(2046, 'a') + big.substr(3), 0},
+      // The reader compares a word as C text (one whose fourth byte is NUL is
+      // its start) and blanks as the C library does (a vertical tab too): a
+      // later plain word XPM is not the one it takes. (The file's first
+      // bytes must read as text for the reader to be chosen by the name.)
+      {"nul-ends-word.xpm", std::string(1023, 'a') + std::string("XPM\0b ", 6) + big.substr(10) + TwoColourXPM("1 1 2 1"), 0},
+      {"nul-ends-word-small.xpm", std::string(1023, 'a') + std::string("XPM\0b ", 6) + TwoColourXPM("2 1 2 1").substr(10), 2},
+      {"vertical-tab.xpm", std::string(5000, 'a') + " /*\vXPM */\n" + big.substr(10) + TwoColourXPM("1 1 2 1"), 0},
+      {"vertical-tab-small.xpm", std::string(5000, 'a') + " /*\vXPM */\n" + TwoColourXPM("2 1 2 1").substr(10), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
