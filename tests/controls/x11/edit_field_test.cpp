@@ -483,6 +483,27 @@ TEST_F(EditFieldTest, PastesGoThroughTheMask) {
     }
 }
 
+// Styled text copied in a styled field and pasted back into it keeps its
+// styles, as the toolkit's own paste keeps them.
+TEST_F(EditFieldTest, StyledTextPastedInItsFieldKeepsItsStyles) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* o = NewField(w, "Styled", 10, Stored{true, true, "abcd"});
+  Show(w);
+  RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+  StyledTextSetBold(styled, 0, 2, 1);
+  editSelStartSetter(o, 0, 0);
+  editSelLengthSetter(o, 0, 3);
+  editCopyToClipboard(o);
+  editSelStartSetter(o, 0, 4);
+  editPasteFromClipboard(o);
+  panes::Pump();
+  EXPECT_EQ(FieldText(o), "abcdabc");
+  std::string bold;
+  for (int32_t i = 0; i < 7; ++i) bold += std::to_string(StyledTextGetBold(styled, i, 1));
+  EXPECT_EQ(bold, "1100110");
+  RuntimeUnlockObject(styled);
+}
+
 TEST_F(EditFieldTest, TheEditMenuFollowsPasswordReadOnlySelectionAndClipboard) {
   RuntimeObject* bar = ObjectDefinition::NewInstance(GetMenuBarDefinition());
   RuntimeObject* edit = ObjectDefinition::NewInstance(GetMenuItemDefinition());
