@@ -73,6 +73,12 @@ void EditControlGTK::PasteClipboardText() {
       return;
     if (filtered || IsClosing()) return;
   }
+  // A styled pane takes the text from the toolkit, which keeps the styles of
+  // text copied from a styled pane.
+  if (IsStyled()) {
+    gtk_text_buffer_paste_clipboard(mTextBuffer, GetClipboard(), nullptr, TRUE);
+    return;
+  }
   utf8 = ToolkitText(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8));
   InsertAtCursor(utf8.data(), int(utf8.size()));
 }

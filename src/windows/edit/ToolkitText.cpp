@@ -50,11 +50,39 @@ std::string UTF16ToToolkit(const char* bytes, size_t n) {
   return out;
 }
 
+// UTF-32 read unit by unit, for the same reason: in the byte order its
+// leading mark names (the mark dropped), little-endian without one; a unit
+// past U+10FFFF, a surrogate, a zero unit and a short last unit each become
+// U+FFFD.
+std::string UTF32ToToolkit(const char* bytes, size_t n) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
+  auto little = [p](size_t i) {
+    return uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 24;
+  };
+  auto big = [p](size_t i) {
+    return uint32_t(p[i]) << 24 | uint32_t(p[i + 1]) << 16 | uint32_t(p[i + 2]) << 8 | uint32_t(p[i + 3]);
+  };
+  bool bigEndian = false;
+  size_t i = 0;
+  if (n >= 4 && little(0) == 0xFEFF) i = 4;
+  else if (n >= 4 && big(0) == 0xFEFF) i = 4, bigEndian = true;
+  std::string out;
+  out.reserve(n);
+  for (; i + 3 < n; i += 4) {
+    uint32_t c = bigEndian ? big(i) : little(i);
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacementCharacter;
+    AppendUTF8(&out, c);
+  }
+  if (i < n) AppendUTF8(&out, kReplacementCharacter);
+  return out;
+}
+
 }  // namespace
 
 std::string ToolkitText(const string& text) {
   if (text.Length() == 0) return std::string();
   if (text.Encoding() == kEncodingUTF16) return UTF16ToToolkit(text.CString(), size_t(text.Length()));
+  if (text.Encoding() == kEncodingUTF32) return UTF32ToToolkit(text.CString(), size_t(text.Length()));
   string utf8 = text.GetUTF8String();
   return SanitiseUTF8(utf8.CString(), size_t(utf8.Length()));
 }

@@ -483,6 +483,27 @@ TEST_F(EditFieldTest, PastesGoThroughTheMask) {
     }
 }
 
+// Styled text copied in a styled field and pasted back into it keeps its
+// styles, as the toolkit's own paste keeps them.
+TEST_F(EditFieldTest, StyledTextPastedInItsFieldKeepsItsStyles) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 400);
+  RuntimeObject* o = NewField(w, "Styled", 10, Stored{true, true, "abcd"});
+  Show(w);
+  RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+  StyledTextSetBold(styled, 0, 2, 1);
+  editSelStartSetter(o, 0, 0);
+  editSelLengthSetter(o, 0, 3);
+  editCopyToClipboard(o);
+  editSelStartSetter(o, 0, 4);
+  editPasteFromClipboard(o);
+  panes::Pump();
+  EXPECT_EQ(FieldText(o), "abcdabc");
+  std::string bold;
+  for (int32_t i = 0; i < 7; ++i) bold += std::to_string(StyledTextGetBold(styled, i, 1));
+  EXPECT_EQ(bold, "1100110");
+  RuntimeUnlockObject(styled);
+}
+
 TEST_F(EditFieldTest, TheEditMenuFollowsPasswordReadOnlySelectionAndClipboard) {
   RuntimeObject* bar = ObjectDefinition::NewInstance(GetMenuBarDefinition());
   RuntimeObject* edit = ObjectDefinition::NewInstance(GetMenuItemDefinition());
@@ -879,6 +900,10 @@ TEST_F(EditFieldTest, IllFormedTextNeverEmptiesAField) {
        "a" + kFFFD + "b" + kFFFD + "c"},
       {"a UTF-16 pair reversed", std::string("\x00\xDE\x3D\xD8" "d\0", 6), kEncodingUTF16, kFFFD + kFFFD + "d"},
       {"a UTF-16 zero and an odd byte", std::string("e\0\0\0" "f\0g", 7), kEncodingUTF16, "e" + kFFFD + "f" + kFFFD},
+      {"a UTF-32 unit past U+10FFFF", std::string("a\0\0\0\0\0\x11\0" "b\0\0\0", 12), kEncodingUTF32,
+       "a" + kFFFD + "b"},
+      {"a UTF-32 surrogate and a unit cut short", std::string("\0\xD8\0\0" "c\0\0\0" "d\0", 10), kEncodingUTF32,
+       kFFFD + "c" + kFFFD},
       {"well-formed", "h\xC3\xA9llo \xE2\x82\xAC", kEncodingUTF8, "h\xC3\xA9llo \xE2\x82\xAC"},
       {"past 64 KiB", kLines + "\xFF", kEncodingUTF8, kLines + kFFFD},
   };
@@ -925,7 +950,8 @@ TEST_F(EditFieldTest, IllFormedTextNeverEmptiesAField) {
         // A one-line field holds 65,534 bytes at most.
         if (o == fields[0] && in.bytes.size() > 65534) continue;
         // A file holds the bytes without their encoding.
-        if (std::string(road.name) == "a file" && in.encoding == kEncodingUTF16) continue;
+        if (std::string(road.name) == "a file" && (in.encoding == kEncodingUTF16 || in.encoding == kEncodingUTF32))
+          continue;
         SCOPED_TRACE(std::string(Adopted(stringGetter(o, int32_t(offsetof(ControlObject, name))))) + " " + road.name +
                      " " + in.name);
         SetFieldText(o, "");
@@ -1000,6 +1026,10 @@ TEST_F(EditFieldTest, WellFormedTextOfEveryEncodingReadsBackUnchanged) {
        "h\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC"},
       {"Shift-JIS", "\x82\xA0" "a\xB1\x93\xFA", 0x0A01, "\xE3\x81\x82" "a\xEF\xBD\xB1\xE6\x97\xA5"},
       {"Latin-1", "caf\xE9 \xFF\xA0!", 0x0201, "caf\xC3\xA9 \xC3\xBF\xC2\xA0!"},
+      {"UTF-32", std::string("a\0\0\0\x00\xF6\x01\x00\xFF\xFE\0\0", 12), kEncodingUTF32,
+       "a\xF0\x9F\x98\x80\xEF\xBB\xBF"},
+      {"UTF-32 marked big-endian", std::string("\0\0\xFE\xFF\0\0\0a\0\x01\xF6\0", 12), kEncodingUTF32,
+       "a\xF0\x9F\x98\x80"},
       {"UTF-8", "\xD0\xBF\xD1\x80\xD0\xB8 \xE0\xB8\x81", kEncodingUTF8, "\xD0\xBF\xD1\x80\xD0\xB8 \xE0\xB8\x81"},
   };
   const struct {
