@@ -2,6 +2,8 @@
 // by normalization, seconds since 1904, display texts and parsing.
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/dates/DateImp.h"
@@ -24,6 +26,19 @@ const char* const kParsePatterns[] = {
     "%d%b%y",     "%d %b %C%y", "%d %b %y", "%d.%b.%C%y", "%d.%b.%y", "%b %d, %C%y", "%b %d, %y",
     "%b %d %C%y", "%b %d %y",   "%a, %b %d, %C%y", "%a, %b %d, %y", "%a %b %d %C%y", "%a %b %d %y",
 };
+
+// The patterns in the order the locale reads them: where ShortDate writes the
+// day first (with dots), dotted numbers are read day first, so that a date's
+// ShortDate reads back as that date, then month first (12.25.2005) as elsewhere.
+const std::vector<const char*>& ParsePatterns() {
+  static const std::vector<const char*> monthFirst(std::begin(kParsePatterns), std::end(kParsePatterns));
+  static const std::vector<const char*> dayFirst = [] {
+    std::vector<const char*> patterns{"%d.%m.%C%y", "%d.%m.%y"};
+    patterns.insert(patterns.end(), std::begin(kParsePatterns), std::end(kParsePatterns));
+    return patterns;
+  }();
+  return ShortDateSeparator() == '.' ? dayFirst : monthFirst;
+}
 
 int64_t DayNumberOf(const struct tm& t) { return DayNumber(t.tm_year, t.tm_mon + 1, t.tm_mday); }
 
@@ -181,7 +196,7 @@ bool DateImpUnix::Parse(const string& text) {
   const char* source = local.CString();
   struct tm parsed;
   memset(&parsed, 0, sizeof parsed);
-  for (const char* pattern : kParsePatterns) {
+  for (const char* pattern : ParsePatterns()) {
     if (!strptime(source, pattern, &parsed)) continue;
     mTime.tm_year = parsed.tm_year + 1900;
     mTime.tm_mon = parsed.tm_mon;

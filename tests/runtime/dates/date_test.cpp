@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/dates/DateObject.h"
 #include "runtime/dates/DayNumber.h"
@@ -369,6 +371,65 @@ TEST_F(DateTest, TheDateProgramDoesNotIgnoreSIGXFSZ) {
   ASSERT_EQ(line.substr(0, 7), "SigIgn:") << line;
   unsigned long long mask = strtoull(line.c_str() + 7, nullptr, 16);
   EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << line;
+}
+
+
+// A date's ShortDate reads back through ParseDate as that date, in the locale the
+// process runs under; what ParseDate read before still reads the same.
+TEST(ShortDate, ReadsBackAsItsDateInThisLocale) {
+  RuntimeObject* date = ObjectDefinition::NewInstance(GetDateDefinition());
+  int wrong = 0;
+  for (int32_t year : {1999, 2005, 2031}) {
+    for (int32_t day = 1; day <= 365; day += year == 2005 ? 1 : 11) {
+      dateFieldSetter(date, 0, year);
+      dateFieldSetter(date, 1, 1);
+      dateFieldSetter(date, 2, day);
+      const int32_t month = dateFieldGetter(date, 1), dayOfMonth = dateFieldGetter(date, 2);
+      const string text = string::Adopt(dateStringGetter(date, kShortDate));
+      RuntimeObject* read = nullptr;
+      const bool same = parseDate(text.Storage(), &read) && dateFieldGetter(read, 0) == year &&
+                        dateFieldGetter(read, 1) == month && dateFieldGetter(read, 2) == dayOfMonth;
+      if (!same && ++wrong <= 3) ADD_FAILURE() << text.CString() << " is " << year << "-" << month << "-" << dayOfMonth;
+      if (read) RuntimeUnlockObject(read);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  RuntimeUnlockObject(date);
+  struct Kept {
+    const char* text;
+    int32_t year, month, day;
+  };
+  const Kept kept[] = {{"12/25/2005", 2005, 12, 25}, {"12.25.2005", 2005, 12, 25}, {"Dec 25, 2005", 2005, 12, 25},
+                       {"25 Dec 2005", 2005, 12, 25}, {"3-4-2005", 2005, 3, 4}};
+  for (const Kept& k : kept) {
+    RuntimeObject* read = nullptr;
+    const string text(k.text);
+    EXPECT_TRUE(parseDate(text.Storage(), &read)) << k.text;
+    if (read)
+      EXPECT_EQ((std::vector<int32_t>{dateFieldGetter(read, 0), dateFieldGetter(read, 1), dateFieldGetter(read, 2)}),
+                (std::vector<int32_t>{k.year, k.month, k.day}))
+          << k.text;
+    if (read) RuntimeUnlockObject(read);
+  }
+}
+
+// The same under the day-first locales de_DE and fr_FR (the test above runs
+// under the month-first one of the tests), each in a process of its own, as the
+// run time reads the locale's date form once.
+TEST(ShortDate, ReadsBackInDayFirstLocales) {
+  const std::string self = ::testing::internal::GetArgvs()[0];
+  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      setenv("LC_ALL", locale, 1);
+      execl(self.c_str(), self.c_str(), "--gtest_filter=ShortDate.ReadsBackAsItsDateInThisLocale", nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << locale << " status " << status;
+  }
 }
 
 }  // namespace
