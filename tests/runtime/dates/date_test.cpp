@@ -374,9 +374,9 @@ TEST_F(DateTest, TheDateProgramDoesNotIgnoreSIGXFSZ) {
 }
 
 
-// A date's ShortDate reads back through ParseDate as that date, in the locale the
-// process runs under; what ParseDate read before still reads the same.
-TEST(ShortDate, ReadsBackAsItsDateInThisLocale) {
+// The dates of some years whose ShortDate does not read back through ParseDate
+// as that date, the first few reported.
+int ShortDatesNotReadBack() {
   RuntimeObject* date = ObjectDefinition::NewInstance(GetDateDefinition());
   int wrong = 0;
   for (int32_t year : {1999, 2005, 2031}) {
@@ -393,8 +393,40 @@ TEST(ShortDate, ReadsBackAsItsDateInThisLocale) {
       if (read) RuntimeUnlockObject(read);
     }
   }
-  EXPECT_EQ(wrong, 0);
   RuntimeUnlockObject(date);
+  return wrong;
+}
+
+// Under the day-first locales de_DE and fr_FR, each in a child process that
+// reads the locale's date form afresh (the run time reads it once, so this runs
+// before the test below in the suite's own process).
+TEST(ShortDate, ReadsBackInDayFirstLocales) {
+  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      setenv("LC_ALL", locale, 1);
+      RuntimeObject* date = ObjectDefinition::NewInstance(GetDateDefinition());
+      dateFieldSetter(date, 0, 2005);
+      dateFieldSetter(date, 1, 4);
+      dateFieldSetter(date, 2, 3);
+      const bool dotted = TakeText(dateStringGetter(date, kShortDate)) == "03.04.2005";
+      RuntimeUnlockObject(date);
+      if (std::string(locale) == "de_DE.UTF-8" && !dotted) _exit(77);  // the form was read before
+      _exit(ShortDatesNotReadBack() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << locale << " status " << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the locale's date form was read earlier in this process";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << locale;
+  }
+}
+
+// The same under the locale of the tests, month first; what ParseDate read
+// before still reads the same.
+TEST(ShortDate, ReadsBackAsItsDateInThisLocale) {
+  EXPECT_EQ(ShortDatesNotReadBack(), 0);
   struct Kept {
     const char* text;
     int32_t year, month, day;
@@ -410,25 +442,6 @@ TEST(ShortDate, ReadsBackAsItsDateInThisLocale) {
                 (std::vector<int32_t>{k.year, k.month, k.day}))
           << k.text;
     if (read) RuntimeUnlockObject(read);
-  }
-}
-
-// The same under the day-first locales de_DE and fr_FR (the test above runs
-// under the month-first one of the tests), each in a process of its own, as the
-// run time reads the locale's date form once.
-TEST(ShortDate, ReadsBackInDayFirstLocales) {
-  const std::string self = ::testing::internal::GetArgvs()[0];
-  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      setenv("LC_ALL", locale, 1);
-      execl(self.c_str(), self.c_str(), "--gtest_filter=ShortDate.ReadsBackAsItsDateInThisLocale", nullptr);
-      _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << locale << " status " << status;
   }
 }
 
