@@ -269,8 +269,9 @@ bool ColumnLayout::SetColumnWidthActual(int32_t col, int32_t pixels) {
   if (!IsColumnIndex(col)) return false;
   ColumnRecord& column = mColumns[col];
   if (mStarWeightSum == 0) {
+    // A star column of weight 0 keeps its expression: stars are never rebuilt from pixels.
     column.width = pixels;
-    column.widthReexpress = true;
+    column.widthReexpress = !IsStar(column.widthExpression);
   } else {
     if (col >= mColumnCount - 1) return false;
     int32_t change = column.width - pixels;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/dates/DateImp.h"
@@ -37,6 +39,19 @@ bool WholeYearAndRealDay(const char* text, const char* end, const char* pattern,
     if (end - digits != 4) return false;
   }
   return parsed.tm_mday <= MonthLength(parsed.tm_year + 1900, parsed.tm_mon + 1);
+}
+
+// The patterns in the order the locale reads them: where ShortDate writes the
+// day first (with dots), dotted numbers are read day first, so that a date's
+// ShortDate reads back as that date, then month first (12.25.2005) as elsewhere.
+const std::vector<const char*>& ParsePatterns() {
+  static const std::vector<const char*> monthFirst(std::begin(kParsePatterns), std::end(kParsePatterns));
+  static const std::vector<const char*> dayFirst = [] {
+    std::vector<const char*> patterns{"%d.%m.%C%y", "%d.%m.%y"};
+    patterns.insert(patterns.end(), std::begin(kParsePatterns), std::end(kParsePatterns));
+    return patterns;
+  }();
+  return ShortDateSeparator() == '.' ? dayFirst : monthFirst;
 }
 
 int64_t DayNumberOf(const struct tm& t) { return DayNumber(t.tm_year, t.tm_mon + 1, t.tm_mday); }
@@ -195,7 +210,7 @@ bool DateImpUnix::Parse(const string& text) {
   const char* source = local.CString();
   struct tm parsed;
   memset(&parsed, 0, sizeof parsed);
-  for (const char* pattern : kParsePatterns) {
+  for (const char* pattern : ParsePatterns()) {
     const char* end = strptime(source, pattern, &parsed);
     if (!end || !WholeYearAndRealDay(source, end, pattern, parsed)) continue;
     mTime.tm_year = parsed.tm_year + 1900;

@@ -22,9 +22,9 @@ uint32_t gLastSourceEncoding = 0;
 
 uint32_t gSystemEncoding = kEncodingUnknown;
 
-// What an input byte that cannot be converted becomes: "?" in the target's own
-// code units, so that UTF-16 and UTF-32 text stays aligned and EBCDIC text gets
-// its question mark.
+// What an input byte that cannot be read, or a character the target lacks,
+// becomes: "?" in the target's own code units, so that UTF-16 and UTF-32 text
+// stays aligned and EBCDIC text gets its question mark.
 struct Replacement {
   const char* bytes;
   size_t size;
@@ -38,6 +38,113 @@ Replacement ReplacementFor(uint32_t to) {
     case 0x0C02: return {"\x6F", 1};
     default: return {"?", 1};
   }
+}
+
+// Where converted bytes go: the cursor and the room left after it.
+struct Output {
+  char* cursor;
+  size_t left;
+};
+
+enum class ConversionEnd { kDone, kByCharacter, kFailed };
+
+// Opened converters, closed when the conversion ends.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : mHandle(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Opened()) iconv_close(mHandle);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Opened() const { return mHandle != iconv_t(-1); }
+  // Converts what it can; false with errno set where it stopped.
+  bool Convert(char** in, size_t* inLeft, Output* out) {
+    return iconv(mHandle, in, inLeft, &out->cursor, &out->left) != size_t(-1);
+  }
+  // Writes out what the converter holds back and returns it to its initial
+  // state: a combining decoder (CP1258) still holds the last character, and a
+  // stateful target (ISO-2022-JP) must shift back to ASCII.
+  bool Finish(Output* out) { return iconv(mHandle, nullptr, nullptr, &out->cursor, &out->left) != size_t(-1); }
+
+ private:
+  iconv_t mHandle;
+};
+
+// The text in one step; kByCharacter at the first byte the converter cannot
+// read or character the target lacks.
+ConversionEnd ConvertWhole(char* in, size_t inLeft, const char* from, const char* to, Output* out) {
+  Converter cd(to, from);
+  if (!cd.Opened()) return ConversionEnd::kFailed;
+  if (!cd.Convert(&in, &inLeft, out))
+    return errno == EILSEQ || errno == EINVAL ? ConversionEnd::kByCharacter : ConversionEnd::kFailed;
+  return cd.Finish(out) ? ConversionEnd::kDone : ConversionEnd::kFailed;
+}
+
+// The source read into code points and the code points written in the target:
+// a byte the source cannot read becomes one "?", and so does a character the
+// target lacks, whatever the number of bytes that spell it.
+class CharacterPipe {
+ public:
+  CharacterPipe(const char* from, const char* to, Replacement replacement)
+      : mDecoder(kCodePoints, from), mEncoder(to, kCodePoints), mReplacement(replacement) {}
+  bool Opened() const { return mDecoder.Opened() && mEncoder.Opened(); }
+
+  ConversionEnd Run(char* in, size_t inLeft, Output* out) {
+    while (inLeft > 0) {
+      if (mDecoder.Convert(&in, &inLeft, &mPoints)) break;
+      if (errno == E2BIG) {
+        if (!Drain(out)) return ConversionEnd::kFailed;
+        continue;
+      }
+      // A byte that is not (or only the start of) a character of the source.
+      if (mPoints.left < kRoomForBadByte && !Drain(out)) return ConversionEnd::kFailed;
+      if (!mDecoder.Finish(&mPoints)) return ConversionEnd::kFailed;
+      memcpy(mPoints.cursor, kQuestionMark, 4);
+      mPoints.cursor += 4;
+      mPoints.left -= 4;
+      ++in;
+      --inLeft;
+    }
+    if (mPoints.left < kRoomForBadByte && !Drain(out)) return ConversionEnd::kFailed;
+    if (!mDecoder.Finish(&mPoints) || !Drain(out) || !mEncoder.Finish(out)) return ConversionEnd::kFailed;
+    return ConversionEnd::kDone;
+  }
+
+ private:
+  static constexpr const char* kCodePoints = "UTF-32LE";
+  static constexpr const char kQuestionMark[4] = {'?', 0, 0, 0};
+  // What the decoder may still hold when it finishes, and the "?" after it.
+  static constexpr size_t kRoomForBadByte = 64;
+
+  // Writes the code points read so far in the target.
+  bool Drain(Output* out) {
+    char* p = mBuffer;
+    size_t left = size_t(mPoints.cursor - mBuffer);
+    while (left > 0) {
+      if (mEncoder.Convert(&p, &left, out)) break;
+      if (errno != EILSEQ) return false;  // the output is full
+      if (!mEncoder.Finish(out) || out->left < mReplacement.size) return false;
+      memcpy(out->cursor, mReplacement.bytes, mReplacement.size);
+      out->cursor += mReplacement.size;
+      out->left -= mReplacement.size;
+      p += 4;
+      left -= 4;
+    }
+    mPoints = Output{mBuffer, sizeof mBuffer};
+    return true;
+  }
+
+  Converter mDecoder, mEncoder;
+  Replacement mReplacement;
+  char mBuffer[4096];
+  Output mPoints{mBuffer, sizeof mBuffer};
+};
+
+ConversionEnd ConvertByCharacter(char* in, size_t inLeft, const char* from, const char* to,
+                                 Replacement replacement, Output* out) {
+  CharacterPipe pipe(from, to, replacement);
+  return pipe.Opened() ? pipe.Run(in, inLeft, out) : ConversionEnd::kFailed;
 }
 
 // Blocks up to this size live in the heap, where giving back their tail is a
@@ -96,54 +203,29 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
     stringStorage::AddReference(record);
     return record;
   }
-  iconv_t cd = iconv_open(utf32 ? "UTF-32LE" : toName, fromName);
-  if (cd == iconv_t(-1)) {
-    stringStorage::AddReference(record);
-    return record;
-  }
-  const Replacement replacement = ReplacementFor(to);
+  const char* targetName = utf32 ? "UTF-32LE" : toName;
   // The result is converted straight into a record of the largest size it can
   // take, whose unused tail then goes back to the allocator: no second copy.
   stringStorage* converted = stringStorage::Allocate(uint32_t(capacity));
-  char* out = converted->Text();
-  char* in = record->buffer + 1;
-  size_t inLeft = size_t(record->length);
-  char* cursor = out;
-  size_t outLeft = capacity;
-  bool complete = false;
-  if (utf32) {
-    memcpy(cursor, "\xFF\xFE\0\0", 4);
-    cursor += 4;
-    outLeft -= 4;
+  char* const out = converted->Text();
+  const size_t mark = utf32 ? 4 : 0;
+  if (utf32) memcpy(out, "\xFF\xFE\0\0", 4);
+  Output output{out + mark, capacity - mark};
+  // Text the converter takes whole goes through in one step; text with a byte it
+  // cannot read or a character the target lacks is converted again a character
+  // at a time.
+  ConversionEnd end = ConvertWhole(record->buffer + 1, size_t(record->length), fromName, targetName, &output);
+  if (end == ConversionEnd::kByCharacter) {
+    output = Output{out + mark, capacity - mark};
+    end = ConvertByCharacter(record->buffer + 1, size_t(record->length), fromName, targetName,
+                             ReplacementFor(to), &output);
   }
-  for (;;) {
-    size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
-    if (rc == size_t(-1) && inLeft > 0) {
-      if (errno != EILSEQ && errno != EINVAL) break;  // the output is full: give up
-      // An invalid or incomplete sequence: one input byte becomes "?". The
-      // converter first writes out what it holds back and returns to its initial
-      // state: a combining decoder (CP1258) still holds the character before the
-      // bad byte, and a stateful target (ISO-2022-JP) must shift back to ASCII,
-      // or the "?" would come out of order or be read as half of a character.
-      if (iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
-      if (outLeft < replacement.size) break;
-      memcpy(cursor, replacement.bytes, replacement.size);
-      cursor += replacement.size;
-      outLeft -= replacement.size;
-      ++in;
-      --inLeft;
-      if (inLeft > 0) continue;
-    }
-    // A stateful target (ISO-2022-JP) ends in its initial state.
-    complete = iconv(cd, nullptr, nullptr, &cursor, &outLeft) != size_t(-1);
-    break;
-  }
-  iconv_close(cd);
-  if (!complete) {
+  if (end != ConversionEnd::kDone) {
     stringStorage::RemoveReference(converted);
     stringStorage::AddReference(record);
     return record;
   }
+  char* const cursor = output.cursor;
   return ShrinkRecord(converted, capacity, uint32_t(cursor - out), to);
 }
 

@@ -55,6 +55,7 @@ const EncodingCaseTables* Build(uint32_t encoding) {
     t->upper[b] = undefined ? static_cast<unsigned char>(b) : byteOf(unicode.upper[c], b);
     t->lower[b] = undefined ? static_cast<unsigned char>(b) : byteOf(unicode.lower[c], b);
     t->order[b] = undefined ? kUndecodedByte + uint32_t(b) : unicode.upper[c];
+    t->space[b] = !undefined && IsUnicodeWhiteSpace(c);
   }
   return t;
 }
@@ -77,6 +78,18 @@ const unsigned char* ByteUpperOf(uint32_t encoding) {
 const unsigned char* ByteLowerOf(uint32_t encoding) {
   const EncodingCaseTables* t = CaseTablesOfEncoding(encoding);
   return t ? t->lower : GetByteCaseTables().lower;
+}
+
+const bool* ByteSpaceOf(uint32_t encoding) {
+  const EncodingCaseTables* t = CaseTablesOfEncoding(encoding);
+  if (t) return t->space;
+  static const struct AsciiSpace {
+    bool space[256] = {};
+    AsciiSpace() {
+      for (int b = 0; b < 0x80; ++b) space[b] = IsUnicodeWhiteSpace(uint32_t(b));
+    }
+  } ascii;
+  return ascii.space;
 }
 
 int CompareByEncodingCase(const EncodingCaseTables& tables, const char* a, long lengthA, const char* b, long lengthB) {

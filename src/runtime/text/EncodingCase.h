@@ -13,6 +13,7 @@ struct EncodingCaseTables {
   // byte the encoding leaves undefined, the byte after every code point, so that
   // such a byte equals only itself, as the case-blind search finds it.
   uint32_t order[256];
+  bool space[256];  // the byte's character is white space: Titlecase starts a word after it
 };
 
 // The tables of an encoding, built at its first use and kept; nil for text
@@ -27,6 +28,9 @@ const EncodingCaseTables* CaseTablesOfEncoding(uint32_t encoding);
 // else the byte case tables (ASCII letters in ASCII, other bytes by the locale).
 const unsigned char* ByteUpperOf(uint32_t encoding);
 const unsigned char* ByteLowerOf(uint32_t encoding);
+// Which bytes of such text are white space, after which Titlecase starts a
+// word: by the encoding's tables, else ASCII white space.
+const bool* ByteSpaceOf(uint32_t encoding);
 
 // The case-blind order of two byte runs of an encoding that has tables: the
 // upper case of their characters compared one by one, then the shorter first;

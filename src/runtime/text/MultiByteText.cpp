@@ -16,6 +16,7 @@
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
+#include "runtime/text/CharacterModel.h"
 #include "runtime/text/EncodingCase.h"
 
 namespace {
@@ -428,7 +429,7 @@ int CompareByCharacter(const string& a, const string& b) {
   }
 }
 
-string ChangeCaseByCharacter(const string& text, bool upper) {
+string ChangeCaseByCharacter(const string& text, TextCase to) {
   const uint32_t encoding = text.Encoding();
   const char* bytes = text.CString();
   const DenseCaseTables& cases = DenseCaseData();
@@ -442,8 +443,11 @@ string ChangeCaseByCharacter(const string& text, bool upper) {
     if (it == alone.end()) it = alone.emplace(codePoint, EncodeAlone(encoding, codePoint)).first;
     return it->second;
   };
+  bool atWordStart = true;
   CharacterReader reader(text, 0);
   for (TextCharacter c; reader.Next(&c);) {
+    const bool upper = to == TextCase::kUpper || (to == TextCase::kTitle && atWordStart);
+    atWordStart = IsUnicodeWhiteSpace(c.code);
     if (c.code > 0xFFFF) continue;
     const uint32_t mapped = upper ? cases.upper[c.code] : cases.lower[c.code];
     if (mapped == c.code) continue;

@@ -94,6 +94,8 @@ std::string CaseBlindKeyBytes(const string& text);
 // The case-blind order of two texts of one such encoding: the upper case of
 // their characters one by one, then the one with fewer characters; -1, 0 or 1.
 int CompareByCharacter(const string& a, const string& b);
-// Uppercase and Lowercase: each character whose case mate the encoding holds is
-// replaced by it, every other byte is kept.
-string ChangeCaseByCharacter(const string& text, bool upper);
+// Uppercase, Lowercase and Titlecase (upper case after white space or at the
+// start, lower case elsewhere): each character whose case mate the encoding
+// holds is replaced by it, every other byte is kept.
+enum class TextCase { kUpper, kLower, kTitle };
+string ChangeCaseByCharacter(const string& text, TextCase to);

@@ -1,6 +1,6 @@
 // Uppercase, Lowercase and Titlecase: UTF-8 and UTF-16 text through the Unicode
 // case runs, multi-byte text by character, every other encoding byte by byte
-// through its byte case map.
+// through its byte case maps.
 #include <cstdlib>
 
 #include "runtime/strings/StringStorage.h"
@@ -31,42 +31,45 @@ stringStorage* FromUCS2Run(stringStorage* s, UCS2RunConverter convert) {
   return result;
 }
 
-stringStorage* MapBytes(stringStorage* s, const unsigned char* map) {
+// Text read byte by byte: each byte through the encoding's upper or lower case
+// map, Titlecase's upper case after white space and at the start.
+stringStorage* MapBytes(stringStorage* s, TextCase to) {
+  const uint32_t encoding = s->encoding;
+  const unsigned char* upper = ByteUpperOf(encoding);
+  const unsigned char* lower = ByteLowerOf(encoding);
+  const bool* space = ByteSpaceOf(encoding);
   stringStorage* result = stringStorage::Allocate(uint32_t(s->length));
-  const char* in = s->Text();
+  const auto* in = reinterpret_cast<const unsigned char*>(s->Text());
   char* out = result->Text();
-  for (int32_t i = 0; i < s->length; ++i) out[i] = char(map[static_cast<unsigned char>(in[i])]);
-  result->encoding = s->encoding;
+  bool atWordStart = true;
+  for (int32_t i = 0; i < s->length; ++i) {
+    const bool toUpper = to == TextCase::kUpper || (to == TextCase::kTitle && atWordStart);
+    out[i] = char((toUpper ? upper : lower)[in[i]]);
+    atWordStart = space[in[i]];
+  }
+  result->encoding = encoding;
   return result;
 }
 
-stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConverter ucs2, const unsigned char* byteMap,
-                          bool upper) {
+stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConverter ucs2, TextCase to) {
   if (!s) return nullptr;
   switch (CharacterFormOf(s->encoding)) {
     case CharacterForm::kUTF8: return FromUTF8Run(s, utf8);
     case CharacterForm::kUTF16: return FromUCS2Run(s, ucs2);
     case CharacterForm::kBytes: break;
   }
-  if (byteMap && ReadsByCharacter(s->encoding)) return ChangeCaseByCharacter(string(s), upper).ExtractStringStorage();
-  if (!byteMap) {
-    stringStorage::AddReference(s);
-    return s;
-  }
-  return MapBytes(s, byteMap);
+  if (ReadsByCharacter(s->encoding)) return ChangeCaseByCharacter(string(s), to).ExtractStringStorage();
+  return MapBytes(s, to);
 }
 
 }  // namespace
 
 extern "C" {
 
-stringStorage* StringUCase(stringStorage* s) {
-  return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, ByteUpperOf(stringStorage::Encoding(s)), true);
+stringStorage* StringUCase(stringStorage* s) { return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, TextCase::kUpper); }
+stringStorage* StringLCase(stringStorage* s) { return ChangeCase(s, UTF8ToLower, UCS2ToLower, TextCase::kLower); }
+stringStorage* StringTitleCase(stringStorage* s) {
+  return ChangeCase(s, UTF8Capitalize, UCS2Capitalize, TextCase::kTitle);
 }
-stringStorage* StringLCase(stringStorage* s) {
-  return ChangeCase(s, UTF8ToLower, UCS2ToLower, ByteLowerOf(stringStorage::Encoding(s)), false);
-}
-// Other encodings have no notion of words here: the text comes back unchanged.
-stringStorage* StringTitleCase(stringStorage* s) { return ChangeCase(s, UTF8Capitalize, UCS2Capitalize, nullptr, false); }
 
 }  // extern "C"

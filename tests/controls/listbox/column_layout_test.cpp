@@ -112,12 +112,23 @@ TEST(ListboxColumnLayout, DirectPixelsAreReadBackInTheExpressionsOwnKind) {
   EXPECT_EQ("37.5%", Text(layout->GetWidthExpression(1)));
   layout->SetColumnMinWidthActual(0, 12);
   EXPECT_EQ("12", Text(layout->GetMinWidthExpression(0)));
-  // A star rebuilt from pixels is an internal error; the expression stays.
+}
+
+// A star column keeps its expression when its weights sum to 0 and pixels are
+// set on it: typed as "0*", or left so by a drag that gave "100,*" the whole list.
+TEST(ListboxColumnLayout, AStarColumnIsNeverRebuiltFromPixels) {
+  AlertCapture alerts;
   std::unique_ptr<ColumnLayout> weightless(MakeLayout(400, {"0*"}));
   weightless->SetColumnWidthActual(0, 30);
-  AlertCapture alerts;
   EXPECT_EQ("0*", Text(weightless->GetWidthExpression(0)));
-  EXPECT_EQ((std::vector<std::string>{"0"}), alerts.conditions());
+  std::unique_ptr<ColumnLayout> dragged(MakeLayout(400, {"100", "*"}));
+  dragged->SetColumnWidthActual(0, 100 + dragged->Column(1).width);
+  EXPECT_EQ("0*", Text(dragged->GetWidthExpression(1)));
+  dragged->SetColumnWidthActual(0, 50);
+  dragged->SetColumnWidthActual(1, 30);
+  EXPECT_EQ("50", Text(dragged->GetWidthExpression(0)));
+  EXPECT_EQ("0*", Text(dragged->GetWidthExpression(1)));
+  EXPECT_EQ((std::vector<std::string>{}), alerts.conditions());
 }
 
 TEST(ListboxColumnLayout, ConstrainedDragWidths) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/dates/DateObject.h"
 #include "runtime/dates/DayNumber.h"
@@ -391,6 +393,78 @@ TEST_F(DateTest, TheDateProgramDoesNotIgnoreSIGXFSZ) {
   ASSERT_EQ(line.substr(0, 7), "SigIgn:") << line;
   unsigned long long mask = strtoull(line.c_str() + 7, nullptr, 16);
   EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << line;
+}
+
+
+// The dates of some years whose ShortDate does not read back through ParseDate
+// as that date, the first few reported.
+int ShortDatesNotReadBack() {
+  RuntimeObject* date = ObjectDefinition::NewInstance(GetDateDefinition());
+  int wrong = 0;
+  for (int32_t year : {1999, 2005, 2031}) {
+    for (int32_t day = 1; day <= 365; day += year == 2005 ? 1 : 11) {
+      dateFieldSetter(date, 0, year);
+      dateFieldSetter(date, 1, 1);
+      dateFieldSetter(date, 2, day);
+      const int32_t month = dateFieldGetter(date, 1), dayOfMonth = dateFieldGetter(date, 2);
+      const string text = string::Adopt(dateStringGetter(date, kShortDate));
+      RuntimeObject* read = nullptr;
+      const bool same = parseDate(text.Storage(), &read) && dateFieldGetter(read, 0) == year &&
+                        dateFieldGetter(read, 1) == month && dateFieldGetter(read, 2) == dayOfMonth;
+      if (!same && ++wrong <= 3) ADD_FAILURE() << text.CString() << " is " << year << "-" << month << "-" << dayOfMonth;
+      if (read) RuntimeUnlockObject(read);
+    }
+  }
+  RuntimeUnlockObject(date);
+  return wrong;
+}
+
+// Under the day-first locales de_DE and fr_FR, each in a child process that
+// reads the locale's date form afresh (the run time reads it once, so this runs
+// before the test below in the suite's own process).
+TEST(ShortDate, ReadsBackInDayFirstLocales) {
+  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      setenv("LC_ALL", locale, 1);
+      RuntimeObject* date = ObjectDefinition::NewInstance(GetDateDefinition());
+      dateFieldSetter(date, 0, 2005);
+      dateFieldSetter(date, 1, 4);
+      dateFieldSetter(date, 2, 3);
+      const bool dotted = TakeText(dateStringGetter(date, kShortDate)) == "03.04.2005";
+      RuntimeUnlockObject(date);
+      if (std::string(locale) == "de_DE.UTF-8" && !dotted) _exit(77);  // the form was read before
+      _exit(ShortDatesNotReadBack() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << locale << " status " << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the locale's date form was read earlier in this process";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << locale;
+  }
+}
+
+// The same under the locale of the tests, month first; what ParseDate read
+// before still reads the same.
+TEST(ShortDate, ReadsBackAsItsDateInThisLocale) {
+  EXPECT_EQ(ShortDatesNotReadBack(), 0);
+  struct Kept {
+    const char* text;
+    int32_t year, month, day;
+  };
+  const Kept kept[] = {{"12/25/2005", 2005, 12, 25}, {"12.25.2005", 2005, 12, 25}, {"Dec 25, 2005", 2005, 12, 25},
+                       {"25 Dec 2005", 2005, 12, 25}, {"3-4-2005", 2005, 3, 4}};
+  for (const Kept& k : kept) {
+    RuntimeObject* read = nullptr;
+    const string text(k.text);
+    EXPECT_TRUE(parseDate(text.Storage(), &read)) << k.text;
+    if (read)
+      EXPECT_EQ((std::vector<int32_t>{dateFieldGetter(read, 0), dateFieldGetter(read, 1), dateFieldGetter(read, 2)}),
+                (std::vector<int32_t>{k.year, k.month, k.day}))
+          << k.text;
+    if (read) RuntimeUnlockObject(read);
+  }
 }
 
 }  // namespace

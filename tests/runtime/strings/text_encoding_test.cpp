@@ -97,8 +97,29 @@ TEST(ConvertTextUnix, InvalidBytesBecomeQuestionMarks) {
     EXPECT_EQ(Bytes(converted), IconvReference(c.from, c.to, c.sameWithQuestionMarks)) << c.what;
     EXPECT_EQ(converted.Encoding(), c.to) << c.what;
   }
-  // A character the target lacks is skipped a byte at a time, like a bad sequence.
-  EXPECT_EQ(Bytes(ConvertDirectly(Text("\xE6\x97\xA5", kEncodingUTF8), kEncodingUTF8, kLatin1)), "???");
+}
+
+// A character the target lacks is one "?", whatever the number of bytes or
+// units that spell it, beside bad bytes that are each one "?"; the target's
+// converter holds nothing back past it.
+TEST(ConvertTextUnix, ACharacterTheTargetLacksIsOneQuestionMark) {
+  const InvalidCase cases[] = {
+      {"three bytes to Latin 1", kEncodingUTF8, kLatin1, "\xE6\x97\xA5", "?"},
+      {"four bytes and a bad byte", kEncodingUTF8, kLatin1, "a\xF0\x9F\x98\x80\xFF" "b", "a??b"},
+      {"a surrogate pair of UTF-16", kEncodingUTF16, kLatin1, std::string("a\0=\xD8\x00\xDE", 6),
+       std::string("a\0?\0", 4)},
+      {"UTF-32 to Shift-JIS", kEncodingUTF32, kShiftJIS, std::string("\xFF\xFE\0\0\x00\xF6\x01\0\xE5\x65\0\0", 12),
+       std::string("\xFF\xFE\0\0?\0\0\0\xE5\x65\0\0", 12)},
+      {"ISO-2022-JP shifts to ASCII for the ?", kEncodingUTF8, kISO2022JP,
+       "\xE6\x97\xA5\xF0\x9F\x98\x80\xE6\x9C\xAC", "\xE6\x97\xA5?\xE6\x9C\xAC"},
+      {"EBCDIC gets its own question mark", kEncodingUTF8, kEBCDIC, "a\xE2\x98\x83" "b", "a?b"},
+      {"Windows Vietnamese gives out the letter before it", kEncodingUTF8, 0x0508, "a\xE2\x98\x83", "a?"},
+  };
+  for (const auto& c : cases) {
+    string converted = ConvertDirectly(Text(c.bytes, c.from), c.from, c.to);
+    EXPECT_EQ(Bytes(converted), IconvReference(c.from, c.to, c.sameWithQuestionMarks)) << c.what;
+    EXPECT_EQ(converted.Encoding(), c.to) << c.what;
+  }
 }
 
 TEST(ConvertTextUnix, WithoutAnIconvNameTheRecordComesBack) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UnicodeCase.h"
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -152,8 +153,8 @@ TEST(StringCase, EachEncoding) {
        "stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9", "Stra\xC3\x9F" "e \xC3\x89t\xC3\xA9"},
       {"UTF-16 drops an odd last byte", UTF16(u"ab c") + "x", kEncodingUTF16, UTF16(u"AB C"), UTF16(u"ab c"),
        UTF16(u"Ab C")},
-      {"ASCII byte by byte", "hello World", kEncodingASCII, "HELLO WORLD", "hello world", "hello World"},
-      {"unknown byte by byte", "mIx", kEncodingUnknown, "MIX", "mix", "mIx"},
+      {"ASCII byte by byte", "hello wORLD", kEncodingASCII, "HELLO WORLD", "hello world", "Hello World"},
+      {"unknown byte by byte", "mIx", kEncodingUnknown, "MIX", "mix", "Mix"},
   };
   for (const auto& c : cases) {
     const string s = Text(c.in, c.encoding);
@@ -166,12 +167,40 @@ TEST(StringCase, EachEncoding) {
     EXPECT_EQ(upper.Encoding(), c.encoding) << c.what;
     EXPECT_EQ(lower.Encoding(), c.encoding) << c.what;
   }
-  const string ascii = Text("abc", kEncodingASCII);
-  stringStorage* same = StringTitleCase(ascii.Storage());
-  EXPECT_EQ(same, ascii.Storage());
-  stringStorage::RemoveReference(same);
   EXPECT_EQ(StringUCase(nullptr), nullptr);
   EXPECT_EQ(StringTitleCase(nullptr), nullptr);
+}
+
+// Titlecase of text under every label reads as Titlecase of its UTF-8 twin:
+// the first letter of each word (after white space, no-break space included)
+// upper case, the others lower case, in the text's own encoding.
+TEST(StringCase, TitlecaseByEveryLabel) {
+  const uint32_t labels[] = {kEncodingASCII, kEncodingUnknown, 0x0201 /* Latin 1 */, 0x0500 /* Windows Latin 1 */,
+                             kEncodingMacRoman, 0x0202 /* Latin 2 */, 0x0A02 /* KOI8-R */, 0x0A01 /* Shift-JIS */,
+                             0x0920 /* EUC-JP */, 0x0820 /* ISO-2022-JP */, kEncodingUTF16};
+  const std::string texts[] = {
+      "hello wORLD",
+      "\xC3\xA9lan \xC3\x89T\xC3\x89\xC2\xA0\xC3\xA0\tx",           // élan ÉTÉ, no-break space, à, tab
+      "\xD0\xBF\xD1\x80\xD0\xB8\xD0\x92\xD0\x95\xD0\xA2 \xD0\xBC\xD0\x98\xD0\xA0",  // привЕТ мИР
+      "\xEF\xBD\x81\xEF\xBC\xA2 \xCE\xB1\xCE\x92",                    // fullwidth aB, Greek αΒ
+  };
+  for (const std::string& text : texts) {
+    const string utf8 = Text(text, kEncodingUTF8);
+    const std::string title = Bytes(Take(StringTitleCase(utf8.Storage())));
+    for (uint32_t label : labels) {
+      // ASCII and the unknown label hold 7-bit text, converted here as Latin 1.
+      const bool sevenBit = label == kEncodingUnknown || label == kEncodingASCII;
+      if (sevenBit && !utf8.ContainsOnlyASCII()) continue;
+      const uint32_t converter = sevenBit ? 0x0201 : label;
+      const string source = ConvertEncoding(utf8, converter);
+      if (Bytes(ConvertEncoding(source, kEncodingUTF8)) != text) continue;  // the encoding lacks a character
+      const string titled = Take(StringTitleCase(Text(Bytes(source), label).Storage()));
+      EXPECT_EQ(titled.Encoding(), label) << std::hex << label;
+      EXPECT_EQ(Bytes(ConvertEncoding(Text(Bytes(titled), converter), kEncodingUTF8)), title)
+          << std::hex << label << " " << text;
+    }
+  }
+  EXPECT_EQ(Bytes(Take(StringTitleCase(Text("hello wORLD", kEncodingASCII).Storage()))), "Hello World");
 }
 
 struct CompareCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
+#include "support/IconvReference.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -169,6 +170,51 @@ TEST(TextConverter, ConvertsFromItsSourceWhateverTheLabel) {
   const string copy = Take(textConverterConvert(same.get(), Text("ab", kEncodingASCII).Storage()));
   EXPECT_EQ(Bytes(copy), "ab");
   EXPECT_EQ(copy.Encoding(), kEncodingUTF8);
+}
+
+// A character the target lacks becomes one "?", however many bytes spell it in
+// the source, by every road a text takes to another encoding.
+TEST(ConvertEncoding, ACharacterTheTargetLacksIsOneQuestionMark) {
+  const uint32_t targets[] = {0x0201 /* Latin 1 */, 0x0500 /* Windows Latin 1 */, kEncodingASCII,
+                              0x0A01 /* Shift-JIS */, 0x0820 /* ISO-2022-JP */, 0x0C01 /* EBCDIC */};
+  struct Missing {
+    const char* what;
+    std::string utf8;
+  };
+  const Missing missing[] = {
+      {"two bytes", "\xD4\xB1"},             // ARMENIAN CAPITAL LETTER AYB
+      {"three bytes", "\xE2\x98\x83"},       // SNOWMAN
+      {"four bytes", "\xF0\x9F\x98\x80"},    // GRINNING FACE
+      {"two in a row", "\xE2\x98\x83\xF0\x9F\x98\x80"},
+  };
+  auto expect = [](uint32_t target, size_t characters) {
+    return IconvReference(kEncodingUTF8, target, "a" + std::string(characters, '?') + "b");
+  };
+  for (uint32_t target : targets) {
+    Held encoding(NewTextEncodingObject(target));
+    Held converter(getTextConverter(Held(NewTextEncodingObject(kEncodingUTF8)).get(), encoding.get()));
+    for (const Missing& m : missing) {
+      SCOPED_TRACE(std::string(m.what) + " to " + std::to_string(target));
+      const size_t characters = m.utf8.size() > 4 ? 2 : 1;
+      const string utf8 = Text("a" + m.utf8 + "b", kEncodingUTF8);
+      const string utf16 = ConvertEncoding(utf8, kEncodingUTF16);
+      ASSERT_EQ(utf16.Encoding(), kEncodingUTF16);
+      for (const string& source : {utf8, utf16}) {
+        const string converted = Take(StringConvertEncoding(source.Storage(), encoding.get()));
+        EXPECT_EQ(Bytes(converted), expect(target, characters));
+        EXPECT_EQ(converted.Encoding(), target);
+      }
+      // Bytes labelled otherwise, given their encoding, then converted.
+      const string labelled = Take(StringSetEncoding(Text(Bytes(utf8), 0x0201).Storage(),
+                                                     Held(NewTextEncodingObject(kEncodingUTF8)).get()));
+      EXPECT_EQ(Bytes(Take(StringConvertEncoding(labelled.Storage(), encoding.get()))), expect(target, characters));
+      EXPECT_EQ(Bytes(Take(textConverterConvert(converter.get(), utf8.Storage()))), expect(target, characters));
+    }
+  }
+  // The euro sign, which Windows Latin 1 has and Latin 1 lacks.
+  const string euro = Text("a\xE2\x82\xAC" "b", kEncodingUTF8);
+  EXPECT_EQ(Bytes(ConvertEncoding(euro, 0x0201)), "a?b");
+  EXPECT_EQ(Bytes(ConvertEncoding(euro, 0x0500)), "a\x80" "b");
 }
 
 TEST(GuessJapaneseEncoding, ByByteRanges) {

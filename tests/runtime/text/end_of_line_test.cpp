@@ -50,6 +50,75 @@ TEST(ReplaceLineEndings, Utf16TextKeepsCharactersWhoseBytesLookLikeLineEnds) {
   EXPECT_EQ(Bytes(out), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
+// A Unicode form: its encoding, the size and order of its code units and
+// whether the text starts with a byte-order mark.
+struct Form {
+  const char* name;
+  uint32_t encoding;
+  int unitSize;  // 1 for UTF-8
+  bool bigEndian, mark;
+};
+
+const Form kForms[] = {
+    {"UTF-8", kEncodingUTF8, 1, false, false},
+    {"UTF-16", kEncodingUTF16, 2, false, false},
+    {"UTF-16 marked little-endian", kEncodingUTF16, 2, false, true},
+    {"UTF-16 marked big-endian", kEncodingUTF16, 2, true, true},
+    {"UTF-32 marked little-endian", kEncodingUTF32, 4, false, true},
+    {"UTF-32 marked big-endian", kEncodingUTF32, 4, true, true},
+    {"UTF-32 big-endian unmarked", kEncodingUTF32, 4, true, false},
+};
+
+void PutUnit(std::string* out, uint32_t unit, const Form& f) {
+  for (int i = 0; i < f.unitSize; ++i) out->push_back(char(unit >> (8 * (f.bigEndian ? f.unitSize - 1 - i : i))));
+}
+
+string Encode(const std::u32string& text, const Form& f) {
+  std::string out;
+  if (f.mark) PutUnit(&out, 0xFEFF, f);
+  for (char32_t c : text) {
+    if (f.unitSize == 4) {
+      PutUnit(&out, c, f);
+    } else if (f.unitSize == 2 && c > 0xFFFF) {
+      PutUnit(&out, 0xD800 + ((c - 0x10000) >> 10), f);
+      PutUnit(&out, 0xDC00 + ((c - 0x10000) & 0x3FF), f);
+    } else if (f.unitSize == 2 || c < 0x80) {
+      PutUnit(&out, c, f);
+    } else if (c < 0x800) {
+      out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    } else {
+      out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+              char(0x80 | (c & 0x3F))};
+    }
+  }
+  return string(out.data(), uint32_t(out.size()), f.encoding);
+}
+
+// Characters whose units hold the bytes 0D and 0A (U+010A, U+0D41, U+0A0D, and
+// U+1F60A, whose low surrogate is DE0A) between line endings of each convention,
+// in every Unicode form, with ends of line in the same encoding in either order.
+TEST(ReplaceLineEndings, EveryUnicodeFormKeepsItsOtherCharacters) {
+  const std::u32string source = U"\u010A\r\n\u0D41\r\U0001F60A\n\u0A0D\r\r\n";
+  const std::u32string eols[] = {U"\r\n", U"\n", U"\r", U"\u2028", U""};
+  for (const Form& f : kForms) {
+    for (const Form& e : kForms) {
+      if (e.encoding != f.encoding) continue;
+      for (const std::u32string& eol : eols) {
+        std::u32string expected;
+        for (char32_t c : std::u32string(U"\u010A_\u0D41_\U0001F60A_\u0A0D__"))
+          expected += c == U'_' ? eol : std::u32string(1, c);
+        SCOPED_TRACE(std::string(f.name) + " with an end of line of " + std::to_string(eol.size()) + " in " + e.name);
+        stringStorage* out = RuntimeReplaceLineEndings(Encode(source, f).Storage(), Encode(eol, e).Storage());
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->encoding, f.encoding);
+        EXPECT_EQ(Bytes(out), Bytes(Encode(expected, f).ExtractStringStorage()));
+      }
+    }
+  }
+}
+
 TEST(EndOfLine, OperatorsAndConventions) {
   EXPECT_EQ(Bytes(RuntimeEndOfLine(nullptr)), "\n");
   EXPECT_EQ(RuntimeEndOfLineCompare(nullptr, A("\n").Storage()), 0);
