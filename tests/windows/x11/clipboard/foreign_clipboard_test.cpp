@@ -132,8 +132,9 @@ TEST_F(ForeignClipboard, TextOfEveryTargetArrivesAsUtf8) {
       {"UTF8_STRING", std::string("caf\xC3\xA9\0more", 10), "caf\xC3\xA9"},  // up to the first NUL
       {"UTF8_STRING", "", "(nil)"},
       {"UTF8_STRING", std::string("\0caf\xC3\xA9", 6), "(nil)"},  // an empty first piece: no text
-      {"UTF8_STRING", "caf\xE9", "(nil)"},  // not UTF-8, and no other form offered
-      {"UTF8_STRING", std::string("caf\xE9\0caf\xC3\xA9", 10), "caf\xC3\xA9"},  // the first valid piece
+      // Not UTF-8: its valid sequences kept, each other byte read as Latin-1.
+      {"UTF8_STRING", "caf\xE9", "caf\xC3\xA9"},
+      {"UTF8_STRING", std::string("caf\xE9\0caf\xC3\xA9", 10), "caf\xC3\xA9"},  // the first piece, read so
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " " + c.bytes);
