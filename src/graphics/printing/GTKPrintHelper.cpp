@@ -46,12 +46,14 @@ void Unref(void* object) {
   if (object) g_object_unref(object);
 }
 
-// Runs the print dialog; false when the user cancels it or closes its window.
+// Runs the print dialog; false when the user cancels it or closes its window,
+// and when the run ends without an answer (the waiting thread was killed, the
+// application quits, the dialog went away).
 bool RunDialog(const gnomeprint::Functions& f, GtkWidget* dialog) {
   f.dialogConstructRangePage(dialog, kRangeFlags, 0, kEveryPage, Text("None"), Text("Page Range"));
   gtk_widget_show(dialog);
   gint response = RunDialogUntilAnswered(GTK_DIALOG(dialog));
-  return response != GTK_RESPONSE_CANCEL && response != GTK_RESPONSE_DELETE_EVENT;
+  return response != GTK_RESPONSE_CANCEL && response != GTK_RESPONSE_DELETE_EVENT && response != GTK_RESPONSE_NONE;
 }
 
 // The dialog is referenced for as long as the job needs it, even when something

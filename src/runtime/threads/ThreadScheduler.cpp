@@ -57,18 +57,22 @@ RuntimeThreadImp* ThreadScheduler::Pick(uint32_t now, bool sleepers) {
 namespace {
 
 // The least time until a thread of the list may run, or none when no thread
-// that counts sleeps; loop waiters count only when asked.
-uint32_t NextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now, bool countLoopWaiters,
+// that counts sleeps. For the main loop's wait, threads that wait for the loop
+// do not count, and a sleeper that may wake early counts as runnable.
+uint32_t NextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now, bool forTheMainLoop,
                   uint32_t none) {
   bool any = false;
   uint32_t least = 0;
   for (RuntimeThreadImp* t = list; t; t = t->mNext) {
     // A blocked thread cannot run when its sleep ends: waiting for it would spin.
     if (t == skip || t->mBlockCount > 0) continue;
-    if (t->mWaitsForLoop && !countLoopWaiters) continue;
+    if (t->mWaitsForLoop && forTheMainLoop) continue;
     // Not blocked and not asleep: it can run now, whatever flags it keeps
     // until the scheduler picks it (a waiter just handed its lock).
     if (!(t->mStateFlags & kThreadSleeping) || ThreadScheduler::IsAwake(t, now)) return 0;
+    // A sleeper that may wake early runs at one of the scheduler's next picks:
+    // the main loop does not wait for its wake.
+    if (t->mWakeEarly && forTheMainLoop) return 0;
     uint32_t left = t->mWakeTime - now;
     if (!any || left < least) least = left;
     any = true;
@@ -79,9 +83,9 @@ uint32_t NextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t
 }  // namespace
 
 uint32_t MillisecondsToNextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now) {
-  return NextWake(list, skip, now, true, 0);
+  return NextWake(list, skip, now, false, 0);
 }
 
 uint32_t MillisecondsToNextRun(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now) {
-  return NextWake(list, skip, now, false, kNoThreadWake);
+  return NextWake(list, skip, now, true, kNoThreadWake);
 }

@@ -40,5 +40,6 @@ class ThreadScheduler {
 // blocked; 0 when there is none. skip is left out (the main thread, or nil).
 uint32_t MillisecondsToNextWake(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now);
 // The same for the main loop's wait: threads that wait for the loop itself do
-// not count, and kNoThreadWake when no thread that counts sleeps or can run.
+// not count, a sleeper that may wake early makes it 0, and kNoThreadWake when
+// no thread that counts sleeps or can run.
 uint32_t MillisecondsToNextRun(RuntimeThreadImp* list, const RuntimeThreadImp* skip, uint32_t now);

@@ -3,6 +3,8 @@
 // the question given up.
 #include "windows/clipboard/BoundedWait.h"
 
+#include "runtime/loop/WaitUntil.h"
+
 namespace {
 
 // Shared by the waiting caller and the request's callback; the last of the
@@ -10,7 +12,6 @@ namespace {
 struct Question {
   int holders = 2;
   bool answered = false;
-  GMainLoop* loop = nullptr;
   guint bound = 0;  // the bound's timeout until it fires
   bool hasText = false;
   std::string text;
@@ -28,15 +29,12 @@ void Answer(gpointer data, Take take) {
   if (!question->answered) {
     question->answered = true;
     take(question);
-    if (question->loop) g_main_loop_quit(question->loop);
   }
   LetGo(question);
 }
 
 gboolean OnBound(gpointer data) {
-  Question* question = static_cast<Question*>(data);
-  question->bound = 0;
-  if (question->loop) g_main_loop_quit(question->loop);
+  static_cast<Question*>(data)->bound = 0;
   return FALSE;
 }
 
@@ -47,16 +45,13 @@ Question* Ask(Request request, guint boundMs) {
   Question* question = new Question();
   request(question);
   // This process's own clipboard answers within the request.
+  // It waits through WaitUntil, which on a language thread lets the main
+  // thread's loop take the answer (a loop of its own would never get GTK's
+  // context there), and which a kill or a quit ends as an unanswered question.
   if (!question->answered) {
-    question->loop = g_main_loop_new(nullptr, TRUE);
     question->bound = g_timeout_add(boundMs, OnBound, question);
-    // Released around the nested loop as GTK's own waits do.
-    GDK_THREADS_LEAVE();
-    g_main_loop_run(question->loop);
-    GDK_THREADS_ENTER();
+    WaitUntil([question] { return question->answered || question->bound == 0; }, MainThreadTurn::kGtkIteration);
     if (question->bound) g_source_remove(question->bound);
-    g_main_loop_unref(question->loop);
-    question->loop = nullptr;
   }
   return question;
 }

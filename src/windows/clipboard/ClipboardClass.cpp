@@ -14,6 +14,7 @@
 #include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/Picture.h"
+#include "runtime/loop/WaitUntil.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
@@ -63,6 +64,67 @@ const ImageFunctions& Images() {
       reinterpret_cast<void (*)(GtkClipboard*, GdkPixbuf*)>(LookupGtkFunction(kGtkLibrary, "gtk_clipboard_set_image"));
   return f;
 }
+
+// A clipboard read that waits through WaitUntil: GTK's own waits run a loop of
+// their own, which on a language thread never gets GTK's context while the
+// main thread is inside GTK's loop. The request lives until its answer comes,
+// also when the wait ends first (a kill or a quit): the answer is then dropped.
+struct ClipboardRequest {
+  bool answered = false;
+  bool abandoned = false;
+  void* answer = nullptr;
+  void (*drop)(void*) = nullptr;
+
+  // The request ends here when its wait was given up.
+  static bool Answer(gpointer data, void* answer) {
+    auto* request = static_cast<ClipboardRequest*>(data);
+    if (request->abandoned) {
+      if (answer) request->drop(answer);
+      delete request;
+      return false;
+    }
+    request->answer = answer;
+    request->answered = true;
+    return true;
+  }
+  // The answer, or nil when the wait ended without one; the request is given up.
+  void* Wait() {
+    WaitUntil([this] { return answered; }, MainThreadTurn::kGtkIteration);
+    if (!answered) {
+      abandoned = true;
+      return nullptr;
+    }
+    void* result = answer;
+    delete this;
+    return result;
+  }
+};
+
+void DropSelectionData(void* data) { gtk_selection_data_free(static_cast<GtkSelectionData*>(data)); }
+
+// What the owner answers for the target (as gtk_clipboard_wait_for_contents).
+GtkSelectionData* WaitForContents(GtkClipboard* clipboard, GdkAtom target) {
+  auto* request = new ClipboardRequest;
+  request->drop = DropSelectionData;
+  gtk_clipboard_request_contents(
+      clipboard, target,
+      [](GtkClipboard*, GtkSelectionData* data, gpointer r) {
+        ClipboardRequest::Answer(r, data && data->length >= 0 ? gtk_selection_data_copy(data) : nullptr);
+      },
+      request);
+  return static_cast<GtkSelectionData*>(request->Wait());
+}
+
+// Whether the owner offers a target the test accepts (as GTK's availability waits).
+bool WaitForTargetsIncluding(GtkClipboard* clipboard, gboolean (*includes)(GtkSelectionData*)) {
+  GtkSelectionData* targets = WaitForContents(clipboard, gdk_atom_intern("TARGETS", FALSE));
+  if (!targets) return false;
+  const bool found = includes(targets);
+  gtk_selection_data_free(targets);
+  return found;
+}
+
+gboolean TargetsIncludeImage(GtkSelectionData* targets) { return gtk_selection_data_targets_include_image(targets, FALSE); }
 
 void ClearClipboardsOnce(RuntimeObject* clipboard) {
   if (!clipboard || AsClipboard(clipboard)->cleared) return;
@@ -260,7 +322,7 @@ GdkPixbuf* DecodeImageWithinLimits(const GtkSelectionData* data) {
 GdkPixbuf* WaitForImageWithinLimits(GtkClipboard* clipboard) {
   static const char* const kFormats[] = {"image/png", "image/tiff", "image/jpeg", "image/gif", "image/bmp"};
   for (const char* format : kFormats) {
-    GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(format, FALSE));
+    GtkSelectionData* data = WaitForContents(clipboard, gdk_atom_intern(format, FALSE));
     GdkPixbuf* pixbuf = DecodeImageWithinLimits(data);
     if (data) gtk_selection_data_free(data);
     if (pixbuf) return pixbuf;
@@ -294,7 +356,7 @@ __attribute__((noinline)) int32_t PictureAvailable() {
   const ImageFunctions& images = Images();
   if (images.waitIsImageAvailable) {
     GtkClipboard* main = GetClipboard();
-    return main && images.waitIsImageAvailable(main) ? 1 : 0;
+    return main && WaitForTargetsIncluding(main, TargetsIncludeImage) ? 1 : 0;
   }
   PictureRecord record;
   return ReadPicture(&record) && record.pixels ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/panes/PaneReference.h"
+#include "runtime/loop/WaitUntil.h"
 #include "windows/cursors/NativeCursor.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/drag/DragItem.h"
@@ -304,11 +305,18 @@ void RunInternalDrag(RuntimeObject* item) {
   Track();
   gDrag.stillChecks = 0;
   ScheduleCheck(kPointerCheckMs);
-  while (gDrag.active) gtk_main_iteration_do(TRUE);
+  // On a language thread the wait yields while the main loop takes the pointer's
+  // events. A drag whose wait ends by a kill or a quit drops on nothing.
+  const bool released = WaitUntil([] { return !gDrag.active; }, MainThreadTurn::kGtkIteration) == WaitEnd::kDone;
+  gDrag.active = false;
   if (gDrag.checkSource) g_source_remove(gDrag.checkSource);
   gDrag.checkSource = 0;
   DestroyOutlines();
-  Drop();
+  if (released) {
+    Drop();
+  } else {
+    Unhighlight(gDrag.target.Get());
+  }
   gDrag.target.Set(nullptr);
   gDrag.dragWindow = nullptr;
   gDrag.item = nullptr;

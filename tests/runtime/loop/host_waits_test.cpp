@@ -72,6 +72,38 @@ TEST_F(HostWaits, TheLoopWaitsWhileTheOtherThreadSleeps) {
   RuntimeUnlockObject(t);
 }
 
+void SleepMayWakeEarlyThenRaiseFlag(RuntimeObject* self) {
+  ThreadSleep(self, 100000, 1);
+  gFlag = true;
+}
+
+gboolean GiveUp(gpointer givenUp) {
+  *static_cast<bool*>(givenUp) = true;
+  return FALSE;
+}
+
+// A thread asleep that may wake early runs at the scheduler's next pick: the
+// loop does not wait for its wake meanwhile.
+TEST_F(HostWaits, TheLoopDoesNotWaitForAThreadThatMayWakeEarly) {
+  RuntimeObject* t = NewThread(SleepMayWakeEarlyThenRaiseFlag);
+  // One entry in the scheduler's ring: the thread, having just run, is not
+  // woken early again before the round ends.
+  ThreadSetPriority(t, 0, 1);
+  threadRun(t);
+  ASSERT_EQ(ThreadGetState(t, 0), 3);
+  static bool givenUp;
+  givenUp = false;
+  const guint giveUp = g_timeout_add(20000, GiveUp, &givenUp);
+  const std::vector<int> polls =
+      poll_timeouts::PollTimeoutsDuring([] { WaitUntil([] { return gFlag || givenUp; }); });
+  if (!givenUp) g_source_remove(giveUp);
+  EXPECT_TRUE(gFlag);
+  EXPECT_TRUE(poll_timeouts::WaitingPolls(polls).empty()) << "the loop waited while the thread could run";
+  TurnUntilEnded(t);
+  EXPECT_TRUE(Ended(t));
+  RuntimeUnlockObject(t);
+}
+
 // The loop waits no longer than the nearest sleeper's wake: the main thread's
 // wait for what the thread does after a 100 ms sleep ends after a few turns.
 TEST_F(HostWaits, TheLoopWakesForTheNearestSleeper) {

@@ -14,8 +14,11 @@
 #include "graphics/printing/GTKPrintHelper.h"
 #include "graphics/printing/PrintPane.h"
 #include "graphics/printing/PrinterSetup.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "support/AlertCapture.h"
+#include "support/LanguageThreads.h"
+#include "support/RaiseCapture.h"
 
 namespace {
 
@@ -154,6 +157,42 @@ TEST_F(PrintJob, AfterAJobTheIdleLoopBlocks) {
   PrintJobIdleSpell idle = PrintJobTurnLoopFor(300);
   EXPECT_LT(idle.turns, 20);
   EXPECT_LT(idle.processorSeconds, 0.1);
+}
+
+RuntimeObject* gDialogJob = nullptr;
+bool gDialogReturned = false;
+
+void OpenWithDialogOnThread(RuntimeObject*) {
+  gDialogJob = RuntimeOpenPrinterDialog(nullptr, nullptr);
+  gDialogReturned = true;
+}
+
+bool DialogMapped() {
+  bool mapped = false;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) mapped = true;
+  g_list_free(toplevels);
+  return mapped;
+}
+
+// A thread killed while it waits in the print dialog starts no job.
+TEST_F(PrintJob, AThreadKilledInThePrintDialogStartsNoJob) {
+  RuntimeObject* thread = language_threads::NewThread(OpenWithDialogOnThread, 8 << 20);
+  threadRun(thread);
+  for (int i = 0; i < 2000 && !DialogMapped(); ++i) DoOneEvent(false);
+  ASSERT_TRUE(DialogMapped());
+  RaiseCapture raises;
+  ThreadKill(thread);
+  EXPECT_EQ(raises.classNames(), std::vector<std::string>{"ThreadEndException"});
+  EXPECT_EQ(4, ThreadGetState(thread, 0));
+  RuntimeUnlockObject(thread);
+  EXPECT_TRUE(gDialogReturned);
+  EXPECT_EQ(gDialogJob, nullptr);
+  RuntimeUnlockObject(gDialogJob);
+  EXPECT_EQ(ActivePrintObject(), nullptr);
+  const std::string log = Library().takeLog();
+  EXPECT_EQ(log.find("beginpage"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -9,15 +9,22 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/pictures/Picture.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "support/GtkPeer.h"
+#include "support/LanguageThreads.h"
 #include "windows/Clipboards.h"
 #include "windows/clipboard/ClipboardClass.h"
 
@@ -220,6 +227,64 @@ TEST_F(ForeignClipboard, AHungOwnerIsAskedWithinABound) {
   kill(owner, SIGKILL);
   waitpid(owner, nullptr, 0);
   g_spawn_close_pid(owner);
+
+// Reads on a language thread whose starter waits with DoEvents inside an event
+// (here a GLib timeout, as a Timer's Action), while GTK's loop is the main
+// thread's: every read answers, none hangs the application.
+struct ThreadReads {
+  int32_t textAvailable = -1;
+  std::string text;
+  int32_t pictureAvailable = -1;
+  bool picture = true;
+};
+ThreadReads gReads;
+bool gStarted = false;
+
+void ReadOnThread(RuntimeObject*) {
+  gReads.textAvailable = clipboardTextAvailable(nullptr);
+  gReads.text = Take(clipboardTextGetter(nullptr, 0));
+  gReads.pictureAvailable = clipboardPictureAvailable(nullptr);
+  RuntimeObject* picture = clipboardPictureGetter(nullptr, 0);
+  gReads.picture = picture != nullptr;
+  RuntimeUnlockObject(picture);
+}
+
+gboolean StartAndWaitWithDoEvents(gpointer thread) {
+  RuntimeObject* t = static_cast<RuntimeObject*>(thread);
+  threadRun(t);
+  gStarted = true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ThreadGetState(t, 0) != 4 && std::chrono::steady_clock::now() < end) RuntimeDoEvents(nullptr, 20);
+  return FALSE;
+}
+
+TEST_F(ForeignClipboard, ReadsOnAThreadWhoseStarterWaitsInAnEvent) {
+  Offer("UTF8_STRING", "from xclip");
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
+    fprintf(stderr, "hung: a clipboard read on a thread\n");
+    _exit(1);
+  });
+  RuntimeObject* thread = language_threads::NewThread(ReadOnThread, 8 << 20);
+  g_timeout_add(0, StartAndWaitWithDoEvents, thread);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(gStarted && ThreadGetState(thread, 0) == 4) && std::chrono::steady_clock::now() < end) DoOneEvent(false);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  EXPECT_EQ(4, ThreadGetState(thread, 0));
+  RuntimeUnlockObject(thread);
+  EXPECT_EQ(1, gReads.textAvailable);
+  EXPECT_EQ("from xclip", gReads.text);
+  EXPECT_EQ(0, gReads.pictureAvailable);
+  EXPECT_FALSE(gReads.picture);
 }
 
 }  // namespace foreign_clipboard_test

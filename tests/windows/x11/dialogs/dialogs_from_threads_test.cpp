@@ -25,6 +25,7 @@
 #include "runtime/loop/MainLoop.h"
 #include "support/LanguageThreads.h"
 #include "support/RaiseCapture.h"
+#include "windows/drag/DragItem.h"
 #include "windows/dialogs/FolderItemDialog.h"
 #include "windows/dialogs/SelectColor.h"
 #include "windows/menus/MenuItemClass.h"
@@ -232,6 +233,30 @@ TEST_P(DialogsFromThreads, KillEndsTheWaitAndTheDialog) {
   EXPECT_TRUE(Ended(gThread));
   EXPECT_EQ(raises.classNames(), std::vector<std::string>{"ThreadEndException"});
   EXPECT_TRUE(TurnUntil([] { return !DialogShown(); })) << "the dialog stays on the screen";
+}
+
+void DragFromThread(RuntimeObject*) {
+  RuntimeObject* item = CreateDragItemForRect(10, 10, 50, 40);
+  DragItemDrag(item);
+  RuntimeUnlockObject(item);
+  gShowReturned = true;
+}
+
+// The internal drag's own loop, on a thread whose starter waits in its Action
+// with DoEvents (inside GTK's loop): with no button down the drag ends at its
+// first look at the pointer, and the thread with it.
+TEST(InternalDragFromThreads, EndsWhileTheStarterWaitsWithDoEvents) {
+  ASSERT_TRUE(dialogs::InstallDialogServices());
+  Watchdog watchdog("internal drag with DoEvents");
+  gShowReturned = false;
+  gStarted = false;
+  gThread = NewThread(DragFromThread, 8 << 20);
+  static Start how = Start::kDoEventsInAction;
+  g_timeout_add(0, Action, &how);
+  EXPECT_TRUE(TurnUntil([] { return Ended(gThread); }));
+  EXPECT_TRUE(gShowReturned);
+  RuntimeUnlockObject(gThread);
+  dialogs::RemoveDialogServices();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DialogsFromThreads, testing::ValuesIn(kKinds),
