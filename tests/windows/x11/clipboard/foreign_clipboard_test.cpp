@@ -227,6 +227,7 @@ TEST_F(ForeignClipboard, AHungOwnerIsAskedWithinABound) {
   kill(owner, SIGKILL);
   waitpid(owner, nullptr, 0);
   g_spawn_close_pid(owner);
+}
 
 // Reads on a language thread whose starter waits with DoEvents inside an event
 // (here a GLib timeout, as a Timer's Action), while GTK's loop is the main
