@@ -23,7 +23,7 @@
 // encodings that only their bytes folded alike would share (Shift-JIS "ア" and
 // "ヂ") never walk one chain together, and a byte chain no entry is on is not
 // looked at. A number (Integer, Long, Single, Double, Currency, signed or
-// not) is spread by its value in one form for every kind, as "=" compares
+// not, and a colour as the Integer of its bits) is spread by its value in one form for every kind, as "=" compares
 // them: a whole number by its integer, any other by its Double; so Integer -5,
 // Long -5, Double -5.0 and Currency -5 meet. Every other key mixes its Hash
 // with the high word of its value when the value takes eight bytes (Date):
@@ -67,6 +67,10 @@ DictionaryObject* AsDictionary(RuntimeObject* d) { return reinterpret_cast<Dicti
 bool KeysEqual(RuntimeObject* a, RuntimeObject* b) {
   if (!a || !b) return a == b;
   if (VariantCommonType(a, b) < 0) return false;
+  // "=" cannot compare a colour with a Currency (it has no Currency value):
+  // such keys are different, as keys without a common type.
+  const int32_t ta = VarType(a), tb = VarType(b);
+  if ((ta == kVarColor && tb == kVarCurrency) || (ta == kVarCurrency && tb == kVarColor)) return false;
   return VariantEqual(a, b) != 0;
 }
 
@@ -102,6 +106,10 @@ bool NumericKeyValue(RuntimeObject* key, int32_t type, uint64_t* bits, uint32_t*
   double real = 0;
   *form = 0;
   switch (type) {
+    case kVarColor:
+      // As "=" reads it: the Integer of its bits.
+      *bits = uint64_t(int64_t(int32_t(VariantToColor(key))));
+      return true;
     case kVarInteger:
       *bits = IsUnsignedVariant(key) ? uint64_t(VariantToUInt32(key)) : uint64_t(int64_t(VariantToInt32(key)));
       return true;
