@@ -14,15 +14,22 @@ namespace {
 bool IsReaderDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsReaderBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The word (three letters, in any case) and nothing more, or followed by a
+// code of three digits in brackets ("NaN(021)"): the forms IsNumeric takes
+// for an infinity or a NaN.
 bool EqualsWordIgnoringCase(const char* p, const char* end, const char* word) {
   const size_t n = strlen(word);
-  if (size_t(end - p) != n) return false;
+  const size_t length = size_t(end - p);
+  if (length != n && length != n + 5) return false;
   for (size_t i = 0; i < n; ++i) {
     char c = p[i];
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     if (c != word[i]) return false;
   }
-  return true;
+  if (length == n) return true;
+  const char* code = p + n;
+  return code[0] == '(' && IsReaderDigit(code[1]) && IsReaderDigit(code[2]) && IsReaderDigit(code[3]) &&
+         code[4] == ')';
 }
 
 }  // namespace

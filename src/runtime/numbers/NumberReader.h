@@ -4,7 +4,8 @@
 // text without one is 0. The C library's reader is never asked about the text
 // itself, so words ("information", "Nancy"), hexadecimal floats ("0x1A") and
 // locale forms read as no number; only a whole text "inf" or "nan" (as the run
-// time writes those values, with a sign or not) reads as that value.
+// time writes those values, with a sign or not, and with a code of three
+// digits in brackets, as IsNumeric takes them) reads as that value.
 #pragma once
 
 #include <cstdint>
