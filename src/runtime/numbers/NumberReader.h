@@ -13,8 +13,9 @@
 struct NumberReading {
   // The nearest Double.
   double value;
-  // No exponent was read: whole holds the integer part, wrapping past 64
-  // bits, negated for a "-" (so 9007199254740993.0 keeps every digit).
+  // No exponent was read, and the integer part fits 64 bits or the text has
+  // no point: whole holds the integer part, wrapping past 64 bits, negated
+  // for a "-" (so 9007199254740993.0 keeps every digit).
   bool integral;
   uint64_t whole;
   // Integral and within the Currency range: the number × 10000, its fifth

@@ -140,6 +140,9 @@ TEST_P(EveryLocale, EveryKindReadsTextsByTheNumberGrammarAlone) {
       {"2147483647", 2147483647, 2147483647, 2147483647},
       {"9007199254740993.0", 9007199254740992.0, indefinite, 9007199254740993},
       {"-9223372036854775807.9", -9223372036854775807.0, indefinite, -9223372036854775807},
+      // Past 64 bits with a point: out of range as the Double, not its low 64 bits.
+      {"99999999999999999999.5", 1e20, indefinite, INT64_MIN},
+      {"-18446744073709551621.0", -18446744073709551621.0, indefinite, INT64_MIN},
       {"12abc", 12, 12, 12},
       {"-7.9x", -7.9, -7, -7},
       {"1e", 1, 1, 1},
