@@ -67,10 +67,6 @@ DictionaryObject* AsDictionary(RuntimeObject* d) { return reinterpret_cast<Dicti
 bool KeysEqual(RuntimeObject* a, RuntimeObject* b) {
   if (!a || !b) return a == b;
   if (VariantCommonType(a, b) < 0) return false;
-  // "=" cannot compare a colour with a Currency (it has no Currency value):
-  // such keys are different, as keys without a common type.
-  const int32_t ta = VarType(a), tb = VarType(b);
-  if ((ta == kVarColor && tb == kVarCurrency) || (ta == kVarCurrency && tb == kVarColor)) return false;
   return VariantEqual(a, b) != 0;
 }
 
