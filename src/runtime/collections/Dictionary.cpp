@@ -27,9 +27,9 @@
 // keys of known encodings that only their bytes folded alike would share
 // (Shift-JIS "ア" and "ヂ") never walk one chain together, and a byte chain no
 // entry is on is not looked at. A number (Integer, Long, Single, Double,
-// Currency, signed or not) is spread by its value in one form for every kind,
-// as "=" compares them: a whole number by its integer, any other by its
-// Double; so Integer -5, Long -5, Double -5.0 and Currency -5 meet. Every other
+// Currency, signed or not, and a colour as the Integer of its bits) is spread
+// by its value in one form for every kind, as "=" compares them: a whole
+// number by its integer, any other by its Double; so Integer -5, Long -5, Double -5.0 and Currency -5 meet. Every other
 // key mixes its Hash with the high word of its value when the value takes
 // eight bytes (Date): Hash folds the two words of such a value into one, so
 // that values made to share it would share one chain too, and the high word
@@ -108,6 +108,10 @@ bool NumericKeyValue(RuntimeObject* key, int32_t type, uint64_t* bits, uint32_t*
   double real = 0;
   *form = 0;
   switch (type) {
+    case kVarColor:
+      // As "=" reads it: the Integer of its bits.
+      *bits = uint64_t(int64_t(int32_t(VariantToColor(key))));
+      return true;
     case kVarInteger:
       *bits = IsUnsignedVariant(key) ? uint64_t(VariantToUInt32(key)) : uint64_t(int64_t(VariantToInt32(key)));
       return true;

@@ -4,7 +4,8 @@
 // text without one is 0. The C library's reader is never asked about the text
 // itself, so words ("information", "Nancy"), hexadecimal floats ("0x1A") and
 // locale forms read as no number; only a whole text "inf" or "nan" (as the run
-// time writes those values, with a sign or not) reads as that value.
+// time writes those values, with a sign or not, and with a code of three
+// digits in brackets, as IsNumeric takes them) reads as that value.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 struct NumberReading {
   // The nearest Double.
   double value;
-  // No exponent was read: whole holds the integer part, wrapping past 64
-  // bits, negated for a "-" (so 9007199254740993.0 keeps every digit).
+  // No exponent was read, and the integer part fits 64 bits or the text has
+  // no point: whole holds the integer part, wrapping past 64 bits, negated
+  // for a "-" (so 9007199254740993.0 keeps every digit).
   bool integral;
   uint64_t whole;
   // Integral and within the Currency range: the number × 10000, its fifth

@@ -237,14 +237,16 @@ TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
 // Numbers of every pair of kinds are one key exactly when "=" calls them
 // equal: Integer -5 and Long -5, UInt32 4294967295 and Long 4294967295, a
 // whole number and the equal Double, Single or Currency, 1.5 of every kind
-// that holds it; each is found from every equal key, and holding them all
-// leaves one key per value.
+// that holds it, a colour and the Integer of its bits; each is found from
+// every equal key, and holding them all leaves one key per value.
 TEST_F(DictionaryTest, EqualNumbersOfEveryKindAreOneKey) {
   std::vector<std::pair<std::string, Owned>> keys;
   auto add = [&](const std::string& name, RuntimeObject* key) { keys.emplace_back(name, Owned(key)); };
   for (int64_t x : {int64_t(-5), int64_t(0), int64_t(7), int64_t(4294967295), int64_t(-2147483648)}) {
     const std::string n = std::to_string(x);
     if (x >= INT32_MIN && x <= INT32_MAX) add("Integer " + n, Int32ToVariant(int32_t(x)));
+    // "=" reads a colour as the Integer of its bits.
+    if (x >= INT32_MIN && x <= INT32_MAX) add("Color " + n, ColorToVariant(uint32_t(int32_t(x))));
     if (x >= 0 && x <= UINT32_MAX) add("UInt32 " + n, UInt32ToVariant(uint32_t(x)));
     add("Long " + n, Int64ToVariant(x));
     if (x >= 0) add("UInt64 " + n, UInt64ToVariant(uint64_t(x)));
@@ -269,6 +271,13 @@ TEST_F(DictionaryTest, EqualNumbersOfEveryKindAreOneKey) {
       const bool pastCurrency = (a.first.find("2^63") != std::string::npos && b.first.rfind("Currency", 0) == 0) ||
                                 (b.first.find("2^63") != std::string::npos && a.first.rfind("Currency", 0) == 0);
       if (pastCurrency) continue;
+      // "=" has no comparison of a colour with a Currency: two keys, looked
+      // for without an error.
+      if ((a.first.rfind("Color", 0) == 0 && b.first.rfind("Currency", 0) == 0) ||
+          (b.first.rfind("Color", 0) == 0 && a.first.rfind("Currency", 0) == 0)) {
+        EXPECT_FALSE(dictionaryHasKey(one, b.second)) << a.first << " holds, " << b.first << " looked for";
+        continue;
+      }
       EXPECT_EQ(dictionaryHasKey(one, b.second) != 0, VariantEqual(a.second, b.second) != 0)
           << a.first << " holds, " << b.first << " looked for";
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -139,6 +140,9 @@ TEST_P(EveryLocale, EveryKindReadsTextsByTheNumberGrammarAlone) {
       {"2147483647", 2147483647, 2147483647, 2147483647},
       {"9007199254740993.0", 9007199254740992.0, indefinite, 9007199254740993},
       {"-9223372036854775807.9", -9223372036854775807.0, indefinite, -9223372036854775807},
+      // Past 64 bits with a point: out of range as the Double, not its low 64 bits.
+      {"99999999999999999999.5", 1e20, indefinite, INT64_MIN},
+      {"-18446744073709551621.0", -18446744073709551621.0, indefinite, INT64_MIN},
       {"12abc", 12, 12, 12},
       {"-7.9x", -7.9, -7, -7},
       {"1e", 1, 1, 1},
@@ -157,13 +161,30 @@ TEST_P(EveryLocale, EveryKindReadsTextsByTheNumberGrammarAlone) {
     if (!std::strpbrk(c.text, ".,")) EXPECT_EQ(runCDbl(record), c.number);
     stringStorage::RemoveReference(record);
   }
-  // The values the run time writes for infinities and NaN read back as them.
-  for (const char* text : {"inf", "-INF", "+Inf", " inf"}) {
+  // The values the run time writes for infinities and NaN, and the texts
+  // IsNumeric takes for them, read back as them.
+  auto val = [](const char* text) {
+    stringStorage* record = stringStorage::FromBytes(text, uint32_t(std::strlen(text)), kEncodingUTF8);
+    const double value = StringVal(record);
+    stringStorage::RemoveReference(record);
+    return value;
+  };
+  for (const char* text : {"inf", "-INF", "+Inf", " inf", "Inf(001)"}) {
     Owned v = BoxText(text);
+    if (std::isalpha(static_cast<unsigned char>(text[0]))) EXPECT_TRUE(RuntimeIsNumeric(v)) << text;
     EXPECT_TRUE(std::isinf(VariantToDouble(v))) << text;
+    EXPECT_TRUE(std::isinf(val(text))) << text;
   }
-  Owned nan = BoxText("NaN");
-  EXPECT_TRUE(std::isnan(VariantToDouble(nan)));
+  for (const char* text : {"NaN", "nan", "NaN(021)"}) {
+    Owned v = BoxText(text);
+    EXPECT_TRUE(RuntimeIsNumeric(v)) << text;
+    EXPECT_TRUE(std::isnan(VariantToDouble(v))) << text;
+    EXPECT_TRUE(std::isnan(val(text))) << text;
+  }
+  for (const char* text : {"NaN(21)", "Inf(0012)", "nan(abc)"}) {
+    Owned v = BoxText(text);
+    EXPECT_EQ(VariantToDouble(v), 0) << text;
+  }
 }
 
 // Amounts read as Currency by their decimals, not through a Double: 16 to 19
