@@ -3,6 +3,8 @@
 // delegate's answers decide whether GTK goes on. Every key that edits,
 // Tab, Return and the word deletions included, is first offered to the
 // delegate's filter.
+#include <string>
+
 #include "runtime/loop/MainLoop.h"
 #include "windows/Clipboards.h"
 #include "windows/edit/EditInternals.h"
@@ -80,7 +82,18 @@ void EditControlGTK::PasteClipboardText() {
     return;
   }
   utf8 = ToolkitText(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8));
-  InsertAtCursor(utf8.data(), int(utf8.size()));
+  // The selection's removal and the insertion are one change of the user's,
+  // told once, as the toolkit's own paste tells it.
+  auto bytes = [this] {
+    const string text = GetText(kEncodingUTF8);
+    return std::string(text.CString(), size_t(text.Length() > 0 ? text.Length() : 0));
+  };
+  const std::string before = bytes();
+  {
+    ProgrammaticChange change(this);
+    InsertAtCursor(utf8.data(), int(utf8.size()));
+  }
+  if (mEditDelegate && !IsClosing() && bytes() != before) CallDelegate([this] { mEditDelegate->TextChanged(this); });
 }
 
 void EditControlGTK::OnPasteRequested(GtkWidget* widget, gpointer data) {
