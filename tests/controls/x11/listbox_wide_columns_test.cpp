@@ -17,6 +17,7 @@
 #include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/RuntimeListbox.h"
 #include "graphics/context/Graphics.h"
+#include "graphics/language/GraphicsObject.h"
 #include "support/AlertCapture.h"
 #include "windows/GtkDefaults.h"
 #include "controls/x11/control_view_fixture.h"
@@ -31,9 +32,25 @@ namespace listbox_wide_columns_test {
 // The columns a CellBackgroundPaint handler was asked for on row 0.
 std::set<int32_t> gPainted;
 
-extern "C" int32_t WidthsOnBackground(RuntimeObject*, RuntimeObject*, int32_t row, int32_t column) {
+// As a program paints its cells: the whole cell filled and outlined, an
+// oval and a centred text in it, and a clip of all of it drawn into.
+extern "C" int32_t WidthsOnBackground(RuntimeObject*, RuntimeObject* g, int32_t row, int32_t column) {
   if (row == 0) gPainted.insert(column);
-  return 0;
+  const int32_t width = graphicsWidthGetter(g, 0), height = graphicsHeightGetter(g, 0);
+  graphicsForeColorSetter(g, 0, 0xC0E0FF);
+  RuntimeGraphicsFillRect(g, 0, 0, width, height);
+  graphicsForeColorSetter(g, 0, 0x000000);
+  RuntimeGraphicsDrawRect(g, 0, 0, width, height);
+  RuntimeGraphicsFillOval(g, 0, 0, width, height);
+  RuntimeGraphicsDrawLine(g, 0, 0, width, height);
+  string text("cell");
+  RuntimeGraphicsDrawString(g, text.Storage(), (width - RuntimeGraphicsStringWidth(g, text.Storage())) / 2,
+                            height - 4, 0);
+  if (RuntimeObject* clip = RuntimeGraphicsClip(g, 0, 0, width, height)) {
+    RuntimeGraphicsFillRoundRect(clip, 0, 0, width, height, 8, 8);
+    RuntimeUnlockObject(clip);
+  }
+  return 1;
 }
 
 // One setting of a column: a pixel value (which: 0 width, 1 minimum, 2
