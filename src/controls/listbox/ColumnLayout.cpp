@@ -297,8 +297,11 @@ bool ColumnLayout::SetColumnWidthActual(int32_t col, int32_t asked) {
     int32_t change = column.width - pixels;
     column.width = pixels;
     ColumnRecord& next = mColumns[col + 1];
+    const int32_t nextWas = next.width;
     next.width = BoundedWidth(double(next.width) + change);
-    if (col + 1 == mLastStarColumn && col + 1 == mColumnCount - 1) mLastStarShare += change;
+    // The share moves by what the neighbour took: held at 0 or at the widest,
+    // it gives and takes from there.
+    if (col + 1 == mLastStarColumn && col + 1 == mColumnCount - 1) mLastStarShare += next.width - nextWas;
     bool starHere = IsStar(column.widthExpression), starNext = IsStar(next.widthExpression);
     if (!starHere) column.widthReexpress = true;
     if (!starNext) next.widthReexpress = true;

@@ -212,6 +212,24 @@ TEST(ListboxColumnLayout, PixelValuesAreHeldToTheWidestColumnWhereverTheyAreSet)
   }
 }
 
+// Under stars a neighbour held at 0 while its column grows past both keeps
+// its share in step: the last star column gives and takes by the pixels it
+// has, so a drag back moves it on from 0.
+TEST(ListboxColumnLayout, ANeighbourHeldAtNothingGivesAndTakesFromNothing) {
+  std::unique_ptr<ColumnLayout> layout(MakeLayout(398, {"*", "100", "*"}));
+  ASSERT_EQ((std::vector<int32_t>{150, 100, 150}), Widths(*layout));
+  ASSERT_TRUE(layout->SetColumnWidthActual(1, 1000));
+  EXPECT_EQ((std::vector<int32_t>{150, 1000, 0}), Widths(*layout));
+  EXPECT_EQ(0, layout->LastStarShare());
+  // The user drags the divider back by 100 pixels inside the list area.
+  int32_t w = 900;
+  EXPECT_EQ(kWidthFree, layout->ConstrainColumnWidth(1, &w, 200));
+  EXPECT_EQ(900, w);
+  ASSERT_TRUE(layout->SetColumnWidthActual(1, w));
+  EXPECT_EQ((std::vector<int32_t>{150, 900, 100}), Widths(*layout));
+  EXPECT_EQ(100, layout->LastStarShare());
+}
+
 // A list area wider than the widest column: stars and percentages of it, by
 // expression and by layout, are held too, and 64 columns at their widest,
 // scrolled as far as they go either way, keep their edges in order with the
