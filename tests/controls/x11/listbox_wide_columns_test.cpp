@@ -247,4 +247,32 @@ TEST_F(ListboxWideColumns, ADividerDraggedOnAndOnStopsAtTheWidestColumn) {
   ExpectDrawnWhereTheColumnsAre(o, "dragged");
 }
 
+// A divider scrolled out of view past the list's left edge is caught there:
+// the drag puts it under the pointer, however many times the pointer reports
+// the same place, as it does a divider in view.
+TEST_F(ListboxWideColumns, AHiddenDividerCaughtAtTheLeftEdgeFollowsThePointer) {
+  RuntimeObject* o = NewList(3);
+  RuntimeListbox* pane = PaneOf(o);
+  string widths("1000,1000,1000");
+  listColumnWidthsSetter(o, 0, widths.Storage());
+  RuntimeObject* all = listColumnGetter(o, -1);
+  listColUserResizableSetter(all, 0, 1);
+  RuntimeUnlockObject(all);
+  const VQ::Rect list = pane->GetListRect();
+  const VQ::Rect header = pane->GetHeaderRect();
+  ASSERT_EQ(0, DrawAndSync(o));
+  listScrollPositionXSetter(o, 0, 1500);
+  ASSERT_EQ(0, DrawAndSync(o));
+  ASSERT_EQ(list.left - 500, pane->Columns().Column(0).right);
+  ASSERT_TRUE(pane->HeaderMouseDown(list.left + 1, (header.top + header.bottom) / 2, 0));
+  for (int32_t x : {20, 20, 20, 40, 40, 30}) {
+    pane->HeaderMouseDrag(list.left + x, header.top + 2);
+    EXPECT_EQ(list.left + x, pane->Columns().Column(0).right - 1) << x;
+  }
+  pane->HeaderMouseUp();
+  EXPECT_EQ(1500 + 30 + 1, pane->Columns().Column(0).width);
+  EXPECT_EQ(0, DrawAndSync(o));
+  ExpectDrawnWhereTheColumnsAre(o, "caught at the left edge");
+}
+
 }  // namespace listbox_wide_columns_test
