@@ -90,8 +90,9 @@ class ListboxWideColumns : public ControlViewFixture {
   static RuntimeListbox* PaneOf(RuntimeObject* o) { return dynamic_cast<RuntimeListbox*>(AsControl(o)->pane); }
 
   // A list of two rows with a heading and a horizontal bar, its list area
-  // 300 pixels wide, on a window of its own.
-  RuntimeObject* NewList(int32_t columns) {
+  // 300 pixels wide, on a window of its own; its cells painted by
+  // WidthsOnBackground unless told otherwise.
+  RuntimeObject* NewList(int32_t columns, bool painted = true) {
     RuntimeObject* w = NewWindow(100, 100, 400, 200);
     RuntimeObject* o = ObjectDefinition::NewInstance(GetListboxDefinition());
     AsControl(o)->visible = AsControl(o)->enabled = 1;
@@ -99,7 +100,7 @@ class ListboxWideColumns : public ControlViewFixture {
     AsListbox(o)->columnCount = columns;
     AsListbox(o)->hasHeading = 1;
     AsListbox(o)->defaultRowHeight = 20;
-    views::Install(o, "CellBackgroundPaint", reinterpret_cast<void*>(&WidthsOnBackground));
+    if (painted) views::Install(o, "CellBackgroundPaint", reinterpret_cast<void*>(&WidthsOnBackground));
     TestWindowAddControl(w, o);
     mControls.push_back(o);
     Show(w);
@@ -139,6 +140,17 @@ class ListboxWideColumns : public ControlViewFixture {
     panes::Pump();
     gdk_flush();
     return gdk_error_trap_pop();
+  }
+
+  // The window's pixel at a point of the pane, as 0xRRGGBB.
+  static uint32_t PixelAt(RuntimeListbox* pane, int32_t h, int32_t v) {
+    GtkWidget* widget = pane->GetWidget();
+    GdkImage* image = gdk_drawable_get_image(widget->window, widget->allocation.x + h - pane->Bounds().left,
+                                             widget->allocation.y + v - pane->Bounds().top, 1, 1);
+    if (!image) return 0xFFFFFFFF;
+    const guint32 pixel = gdk_image_get_pixel(image, 0, 0);
+    g_object_unref(image);
+    return pixel & 0xFFFFFF;
   }
 
   // The columns whose edges lie across the list area, and the header's
@@ -273,6 +285,30 @@ TEST_F(ListboxWideColumns, AHiddenDividerCaughtAtTheLeftEdgeFollowsThePointer) {
   EXPECT_EQ(1500 + 30 + 1, pane->Columns().Column(0).width);
   EXPECT_EQ(0, DrawAndSync(o));
   ExpectDrawnWhereTheColumnsAre(o, "caught at the left edge");
+}
+
+// A cell cut at the farthest edge still has room for its borders, thick
+// ones too: under a column as wide as a column goes the grid line runs
+// across the view and the row stays white above it, whether the cell is cut
+// at its right (not scrolled) or at its left (scrolled to its end).
+TEST_F(ListboxWideColumns, GridLinesOfACellCutAtTheFarthestEdgeStayAtItsEdges) {
+  RuntimeObject* o = NewList(2, false);
+  RuntimeListbox* pane = PaneOf(o);
+  listHGridLinesSetter(o, 0, kBorderThinSolid);
+  listVGridLinesSetter(o, 0, kBorderThickSolid);
+  string widths("32767,100");
+  listColumnWidthsSetter(o, 0, widths.Storage());
+  const VQ::Rect list = pane->GetListRect();
+  ASSERT_EQ(0, DrawAndSync(o));
+  for (int32_t offset : {0, 32767 - 250}) {
+    listScrollPositionXSetter(o, 0, offset);
+    ASSERT_EQ(0, DrawAndSync(o)) << offset;
+    ASSERT_EQ(offset, pane->Columns().HorizontalOffset());
+    VQ::Rect cell;
+    ASSERT_TRUE(pane->CellRect(0, 0, &cell));
+    EXPECT_EQ(0x000000u, PixelAt(pane, list.left + 100, cell.bottom - 1)) << offset;
+    EXPECT_EQ(0xFFFFFFu, PixelAt(pane, list.left + 100, cell.bottom - 5)) << offset;
+  }
 }
 
 }  // namespace listbox_wide_columns_test
