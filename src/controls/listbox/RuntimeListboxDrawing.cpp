@@ -460,9 +460,13 @@ void RuntimeListbox::DrawCellBorders(Graphics* g, const VQ::Rect& r, int32_t row
                             : MakeRect(a, fixed + offset, b + 1, fixed + offset + width));
     };
     switch (kind) {
-      case kBorderThinDotted:
-        for (int32_t p = from + ((from + fixed) & 1); p <= to; p += 2) band(0, p, p, 1);
+      case kBorderThinDotted: {
+        // Only the dots the list area shows: a cell may be far wider than it.
+        const int32_t first = std::max<int32_t>(from, vertical ? mContentRect.top : mContentRect.left);
+        const int32_t last = std::min<int32_t>(to, vertical ? mContentRect.bottom : mContentRect.right);
+        for (int32_t p = first + ((first + fixed) & 1); p <= last; p += 2) band(0, p, p, 1);
         break;
+      }
       case kBorderDoubleThinSolid:
         band(0, from, to, 1);
         band(2, from, to, 1);

@@ -17,6 +17,7 @@
 #include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/RuntimeListbox.h"
 #include "graphics/context/Graphics.h"
+#include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/language/GraphicsObject.h"
 #include "support/AlertCapture.h"
 #include "windows/GtkDefaults.h"
@@ -309,6 +310,38 @@ TEST_F(ListboxWideColumns, GridLinesOfACellCutAtTheFarthestEdgeStayAtItsEdges) {
     EXPECT_EQ(0x000000u, PixelAt(pane, list.left + 100, cell.bottom - 1)) << offset;
     EXPECT_EQ(0xFFFFFFu, PixelAt(pane, list.left + 100, cell.bottom - 5)) << offset;
   }
+}
+
+// The window's own context, counting the rectangles painted through it.
+class CountingGraphics : public GraphicsGTK {
+ public:
+  using GraphicsGTK::GraphicsGTK;
+  void PaintRect(const VQ::Rect& r) override {
+    paints++;
+    GraphicsGTK::PaintRect(r);
+  }
+  int64_t paints = 0;
+};
+
+// Dotted grid lines are drawn a pixel at a time: the drawing of a pass
+// follows the list area, not the width of the columns across it.
+TEST_F(ListboxWideColumns, DottedGridLinesCostWhatIsSeenNotTheColumnsWidth) {
+  std::vector<int64_t> paints;
+  for (const char* widths : {"3000,100", "30000,100"}) {
+    RuntimeObject* o = NewList(2, false);
+    RuntimeListbox* pane = PaneOf(o);
+    listHGridLinesSetter(o, 0, kBorderThinDotted);
+    listVGridLinesSetter(o, 0, kBorderThinDotted);
+    string text(widths);
+    listColumnWidthsSetter(o, 0, text.Storage());
+    ASSERT_EQ(0, DrawAndSync(o));
+    CountingGraphics g(pane);
+    g.SetClipRect(pane->Bounds());
+    pane->Draw(&g);
+    paints.push_back(g.paints);
+  }
+  EXPECT_GT(paints[0], 0);
+  EXPECT_EQ(paints[0], paints[1]);
 }
 
 }  // namespace listbox_wide_columns_test
