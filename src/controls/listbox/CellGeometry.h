@@ -29,6 +29,21 @@ inline int32_t RowHeight(int32_t defaultRowHeight, int32_t textHeight, bool hier
 // Column 0 of a hierarchical list leaves room for the triangle at its depth.
 inline int32_t Indent(bool hierarchicalColumn0, int32_t depth) { return hierarchicalColumn0 ? 12 * depth + 20 : 4; }
 
+// Pane coordinates reach the drawing in 16 bits, moved there by the pane's
+// place in its window. A cell edge farther out than this, as a column wider
+// than the view or scrolled far from it has, is cut to it: what lies between
+// keeps its place, and nothing far away wraps round into view.
+constexpr int32_t kFarthestEdge = 16383;
+
+inline int16_t WithinReach(int64_t x) { return int16_t(std::clamp<int64_t>(x, -kFarthestEdge, kFarthestEdge)); }
+
+// A cell's rectangle from its edges, summed wider, and its row's top and bottom.
+inline VQ::Rect CellSpan(int64_t left, int64_t right, int16_t top, int16_t bottom) {
+  VQ::Rect r;
+  VQ::SetRect(&r, WithinReach(left), top, WithinReach(right), bottom);
+  return r;
+}
+
 inline VQ::Rect Square(int32_t left, int32_t top, int32_t size) {
   VQ::Rect r;
   VQ::SetRect(&r, int16_t(left), int16_t(top), int16_t(left + size), int16_t(top + size));

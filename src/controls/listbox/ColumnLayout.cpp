@@ -14,8 +14,8 @@ namespace {
 
 const char kSource[] = "Common/CommonListbox";
 
-// Values are cut to kMaxWidthValue, so every product here fits.
-int32_t Cut(double value) { return int32_t(value); }
+// Every pixel value a record takes is held to the widest column.
+int32_t Cut(double value) { return ColumnLayout::BoundedWidth(value); }
 
 bool IsStar(const string& expression) { return ParseWidthExpression(expression).kind == WidthKind::kStar; }
 
@@ -29,13 +29,13 @@ int32_t FixedWidth(const string& text, int64_t* remainder, int32_t whole, int32_
       w = Cut(e.value);
       break;
     case WidthKind::kPercent:
-      w = Cut(whole * e.value / 100);
+      w = Cut(double(whole) * e.value / 100);
       break;
     case WidthKind::kStar:
       *weights += e.value;
       return 0;
     default:
-      w = int32_t(std::max<int64_t>(0, *remainder / columnsLeft));
+      w = Cut(double(*remainder / columnsLeft));
       break;
   }
   *remainder -= w;
@@ -44,10 +44,29 @@ int32_t FixedWidth(const string& text, int64_t* remainder, int32_t whole, int32_
 
 const ColumnRecord kBlankColumn;
 
+// A width given as a percentage of the list area, as a setter takes it: the
+// product cut to whole pixels, then divided (a percentage is at most
+// kMaxWidthValue, so the product fits 64 bits).
+int32_t PercentOf(int32_t listWidth, double percent) {
+  return Cut(double(int64_t(double(listWidth) * percent) / 100));
+}
+
 }  // namespace
 
+int32_t ColumnLayout::BoundedWidth(double pixels) {
+  // NaN fails both comparisons and is taken as 0.
+  if (!(pixels > 0)) return 0;
+  return pixels < kMaxColumnWidth ? int32_t(pixels) : kMaxColumnWidth;
+}
+
+int32_t ColumnLayout::BoundedMaximum(double pixels) { return pixels < 0 ? -1 : BoundedWidth(pixels); }
+
+void ColumnLayout::SetHorizontalOffset(int32_t offset) {
+  mHorizontalOffset = std::clamp(offset, -kMaxHorizontalOffset, kMaxHorizontalOffset);
+}
+
 ColumnLayout::ColumnLayout(int32_t paneWidth) {
-  mColumns[0].width = paneWidth;
+  mColumns[0].width = BoundedWidth(paneWidth);
   for (int32_t& direction : mSortDirections) direction = 1;
   SumStarWeights();
 }
@@ -83,7 +102,7 @@ string ColumnLayout::SetWidthExpression(int32_t col, const string& text) {
   if (e.kind == WidthKind::kUnrecognized) return UnrecognizedWidthMessage(text);
   ColumnRecord& column = mColumns[col];
   if (e.kind == WidthKind::kPixels) column.width = Cut(e.value);
-  if (e.kind == WidthKind::kPercent) column.width = Cut(ListWidth() * e.value) / 100;
+  if (e.kind == WidthKind::kPercent) column.width = PercentOf(ListWidth(), e.value);
   column.widthExpression = text;
   column.widthReexpress = false;
   SumStarWeights();
@@ -97,7 +116,7 @@ string ColumnLayout::SetMinWidthExpression(int32_t col, const string& text) {
   if (e.kind == WidthKind::kUnrecognized) return UnrecognizedWidthMessage(text);
   if (e.kind == WidthKind::kStar) return string(kMinWidthStarMessage);
   ColumnRecord& column = mColumns[col];
-  column.minimum = e.kind == WidthKind::kPixels ? Cut(e.value) : Cut(ListWidth() * e.value) / 100;
+  column.minimum = e.kind == WidthKind::kPixels ? Cut(e.value) : PercentOf(ListWidth(), e.value);
   column.minimumExpression = text;
   column.minimumReexpress = false;
   return string();
@@ -113,7 +132,7 @@ string ColumnLayout::SetMaxWidthExpression(int32_t col, const string& text) {
   if (ValCore(text, nullptr) < 0)
     column.maximum = -1;
   else
-    column.maximum = e.kind == WidthKind::kPixels ? Cut(e.value) : Cut(ListWidth() * e.value) / 100;
+    column.maximum = e.kind == WidthKind::kPixels ? Cut(e.value) : PercentOf(ListWidth(), e.value);
   column.maximumExpression = text;
   column.maximumReexpress = false;
   return string();
@@ -196,7 +215,7 @@ void ColumnLayout::LayoutColumns() {
       if (e.kind != WidthKind::kStar) continue;
       int32_t w = Cut(unit * e.value);
       if (col == mLastStarColumn) {
-        mColumns[col].width = int32_t(widthLeft);
+        mColumns[col].width = Cut(double(widthLeft));
         mLastStarShare = w;
       } else {
         mColumns[col].width = w;
@@ -265,8 +284,9 @@ int32_t ColumnLayout::ConstrainColumnWidth(int32_t col, int32_t* width, int32_t 
   return code;
 }
 
-bool ColumnLayout::SetColumnWidthActual(int32_t col, int32_t pixels) {
+bool ColumnLayout::SetColumnWidthActual(int32_t col, int32_t asked) {
   if (!IsColumnIndex(col)) return false;
+  const int32_t pixels = BoundedWidth(asked);
   ColumnRecord& column = mColumns[col];
   if (mStarWeightSum == 0) {
     // A star column of weight 0 keeps its expression: stars are never rebuilt from pixels.
@@ -277,8 +297,11 @@ bool ColumnLayout::SetColumnWidthActual(int32_t col, int32_t pixels) {
     int32_t change = column.width - pixels;
     column.width = pixels;
     ColumnRecord& next = mColumns[col + 1];
-    next.width += change;
-    if (col + 1 == mLastStarColumn && col + 1 == mColumnCount - 1) mLastStarShare += change;
+    const int32_t nextWas = next.width;
+    next.width = BoundedWidth(double(next.width) + change);
+    // The share moves by what the neighbour took: held at 0 or at the widest,
+    // it gives and takes from there.
+    if (col + 1 == mLastStarColumn && col + 1 == mColumnCount - 1) mLastStarShare += next.width - nextWas;
     bool starHere = IsStar(column.widthExpression), starNext = IsStar(next.widthExpression);
     if (!starHere) column.widthReexpress = true;
     if (!starNext) next.widthReexpress = true;
@@ -308,13 +331,13 @@ void ColumnLayout::RewriteStarExpressions() {
 
 void ColumnLayout::SetColumnMinWidthActual(int32_t col, int32_t pixels) {
   if (!IsColumnIndex(col)) return;
-  mColumns[col].minimum = pixels;
+  mColumns[col].minimum = BoundedWidth(pixels);
   mColumns[col].minimumReexpress = true;
 }
 
 void ColumnLayout::SetColumnMaxWidthActual(int32_t col, int32_t pixels) {
   if (!IsColumnIndex(col)) return;
-  mColumns[col].maximum = pixels;
+  mColumns[col].maximum = BoundedMaximum(pixels);
   mColumns[col].maximumReexpress = true;
 }
 
@@ -366,8 +389,10 @@ HeaderSlot ColumnLayout::HeaderSlotAt(int32_t i) const {
     slot = {i - 1, mColumns[i - 1].left - 1, mColumns[i - 1].right - 1, false};
   else
     slot = {-1, mColumns[mColumnCount - 1].right - 1, mListRight, true};
-  slot.left = std::max(slot.left, mListLeft);
-  slot.right = std::min(slot.right, mListRight);
+  // Both edges within the list area: a button out of view is an empty one
+  // at its edge, whose place fits the header's 16-bit rectangles.
+  slot.left = std::clamp(slot.left, mListLeft, std::max(mListLeft, mListRight));
+  slot.right = std::clamp(slot.right, mListLeft, std::max(mListLeft, mListRight));
   return slot;
 }
 

@@ -11,6 +11,15 @@
 #include "runtime/strings/StringStorage.h"
 
 constexpr int32_t kListboxMaxColumns = 64;
+// The widest a column, its minimum or its maximum can be, however the width
+// comes (pixels, a percentage of a wide list, a star's share, a drag, a
+// program's setting). Drawing goes to the window system in 16-bit
+// coordinates; with each column held to this, the edges of all 64 columns
+// and the horizontal scroll stay far inside 32 bits, and the drawing cuts
+// what lies out of view before it narrows a coordinate.
+constexpr int32_t kMaxColumnWidth = 32767;
+// The farthest the columns scroll either way: past every column at its widest.
+constexpr int32_t kMaxHorizontalOffset = kListboxMaxColumns * kMaxColumnWidth;
 
 struct ColumnRecord {
   // The pixel value was set directly: the expression is rebuilt from it when next read.
@@ -68,8 +77,15 @@ class ColumnLayout {
   double StarWeightSum() const { return mStarWeightSum; }
   int32_t LastStarShare() const { return mLastStarShare; }
   int32_t HorizontalOffset() const { return mHorizontalOffset; }
-  void SetHorizontalOffset(int32_t offset) { mHorizontalOffset = offset; }
+  // Held within kMaxHorizontalOffset either way.
+  void SetHorizontalOffset(int32_t offset);
   int32_t LayoutSlack() const { return mLayoutSlack; }
+
+  // A width, minimum or maximum in pixels held to 0..kMaxColumnWidth; every
+  // pixel value a record takes comes through here.
+  static int32_t BoundedWidth(double pixels);
+  // A maximum: any negative value is none (-1), others as BoundedWidth.
+  static int32_t BoundedMaximum(double pixels);
 
   // Columns outside 0..63 are ignored (answers from a blank record).
   const ColumnRecord& Column(int32_t col) const;
@@ -109,7 +125,8 @@ class ColumnLayout {
   int32_t SortDirection(int32_t col) const;
   void SetSortDirection(int32_t col, int32_t direction);
 
-  // The header's buttons, fillers included, cut to the list area: a filler,
+  // The header's buttons, fillers included, cut to the list area (a button
+  // out of view is an empty one at the edge it lies beyond): a filler,
   // each column's, a filler (none without columns).
   int32_t HeaderSlotCount() const;
   HeaderSlot HeaderSlotAt(int32_t i) const;  // 0 <= i < HeaderSlotCount()

@@ -2,6 +2,7 @@
 // header of bevel buttons with its presses and divider drags.
 #include "controls/listbox/CommonListbox.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -320,10 +321,14 @@ bool CommonListbox::HeaderMouseDown(int32_t x, int32_t y, int32_t modifiers) {
 void CommonListbox::HeaderMouseDrag(int32_t x, int32_t y) {
   if (mResizing < 0) return;
   int32_t col = mResizing;
-  BevelButton* button = HeaderButton(col);
-  int32_t buttonRight = button ? button->Bounds().right : mColumns.Column(col).right - 1;
-  int32_t w = mColumns.Column(col).width + x - buttonRight;
   SyncListArea();
+  // The button's right edge as its column puts it, lowered to the list area's
+  // right, in 32 bits: the button itself is cut to the list area at both ends
+  // and to 16 bits, which would move a divider out of view by the pointer's
+  // distance from the edge at every motion instead of to the pointer.
+  const int32_t columnRight = mColumns.Column(col).right - 1;
+  int32_t buttonRight = HeaderButton(col) ? std::min(columnRight, mColumns.ListRight()) : columnRight;
+  int32_t w = mColumns.Column(col).width + x - buttonRight;
   mColumns.ConstrainColumnWidth(col, &w, x);
   if (w != mColumns.Column(col).width) {
     SetColumnWidthActual(col, w);

@@ -178,7 +178,7 @@ void RuntimeListbox::DrawPass(Graphics* g) {
         int32_t left = rowRect.left - Columns().HorizontalOffset();
         for (int32_t c = 0; c <= CommonListbox::ColumnCount() && !mStopDrawing; c++) {
           const int32_t width = c < CommonListbox::ColumnCount() ? Columns().Column(c).width : rowRect.right - left;
-          const VQ::Rect cellRect = MakeRect(left, rowRect.top, left + width, rowRect.bottom);
+          const VQ::Rect cellRect = CellSpan(left, int64_t(left) + width, rowRect.top, rowRect.bottom);
           left += width;
           if (width > 0 && cellRect.right > rowRect.left && cellRect.left < rowRect.right)
             DrawEmptyCell(g, cellRect, row, c, false);
@@ -203,7 +203,7 @@ void RuntimeListbox::DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, 
   const int32_t lastRight = firstLeft + TotalColumnWidth();
   if (lastRight < rowRect.right) {
     g->SetForeColor(selected ? SelectionBackground() : kWhite);
-    g->PaintRect(MakeRect(std::max<int32_t>(lastRight, rowRect.left), rowRect.top, rowRect.right, rowRect.bottom));
+    g->PaintRect(CellSpan(std::max<int32_t>(lastRight, rowRect.left), rowRect.right, rowRect.top, rowRect.bottom));
     g->SetForeColor(kBlack);
   }
   const bool provider = ProviderMode();
@@ -213,7 +213,7 @@ void RuntimeListbox::DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, 
   int32_t left = firstLeft;
   for (int32_t c = 0; c <= columns && !mStopDrawing; c++) {
     const int32_t width = c < columns ? Columns().Column(c).width : rowRect.right - left;
-    const VQ::Rect cellRect = MakeRect(left, rowRect.top, left + width, rowRect.bottom);
+    const VQ::Rect cellRect = CellSpan(left, int64_t(left) + width, rowRect.top, rowRect.bottom);
     left += width;
     if (width <= 0 || cellRect.right <= rowRect.left || cellRect.left >= rowRect.right) continue;
     if (c == columns) {
@@ -460,9 +460,13 @@ void RuntimeListbox::DrawCellBorders(Graphics* g, const VQ::Rect& r, int32_t row
                             : MakeRect(a, fixed + offset, b + 1, fixed + offset + width));
     };
     switch (kind) {
-      case kBorderThinDotted:
-        for (int32_t p = from + ((from + fixed) & 1); p <= to; p += 2) band(0, p, p, 1);
+      case kBorderThinDotted: {
+        // Only the dots the list area shows: a cell may be far wider than it.
+        const int32_t first = std::max<int32_t>(from, vertical ? mContentRect.top : mContentRect.left);
+        const int32_t last = std::min<int32_t>(to, vertical ? mContentRect.bottom : mContentRect.right);
+        for (int32_t p = first + ((first + fixed) & 1); p <= last; p += 2) band(0, p, p, 1);
         break;
+      }
       case kBorderDoubleThinSolid:
         band(0, from, to, 1);
         band(2, from, to, 1);

@@ -59,7 +59,7 @@ bool RuntimeListbox::CellRect(int32_t row, int32_t column, VQ::Rect* r) {
   int32_t left = GetListRect().left - Columns().HorizontalOffset();
   for (int32_t c = 0; c < column && c < CommonListbox::ColumnCount(); c++) left += Columns().Column(c).width;
   const int32_t width = column < CommonListbox::ColumnCount() ? Columns().Column(column).width : 0;
-  VQ::SetRect(r, int16_t(left), rows.top, int16_t(left + width), rows.bottom);
+  *r = cellgeometry::CellSpan(left, int64_t(left) + width, rows.top, rows.bottom);
   return true;
 }
 
@@ -172,8 +172,8 @@ bool RuntimeListbox::ToggleCheckBox(int32_t row, int32_t column, int32_t x, int3
 
 bool RuntimeListbox::ToggleDisclosure(int32_t row, int32_t x, int32_t y) {
   // The triangle's square, with the row's top at 0 and the content's left at 0.
-  VQ::Rect cell;
-  VQ::SetRect(&cell, int16_t(-Columns().HorizontalOffset()), 0, 0, int16_t(std::min<int32_t>(RowHeight(row), INT16_MAX)));
+  const VQ::Rect cell =
+      cellgeometry::CellSpan(-Columns().HorizontalOffset(), 0, 0, int16_t(std::min<int32_t>(RowHeight(row), INT16_MAX)));
   const VQ::Rect square = cellgeometry::DisclosureSquare(cell, mRows.RowDepth(row));
   if (x < square.left || x >= square.right || y < square.top || y >= square.bottom) return false;
   // A CollapseRow handler may remove the folder: the collapse then stops

@@ -3,6 +3,8 @@
 // star rewrite after one, headings, and the header's buttons and hit test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +182,94 @@ TEST(ListboxColumnLayout, ADividerDragUnderStarsRewritesTheWeightsFromThePixels)
   layout->LayoutColumns();
   EXPECT_EQ(120, layout->Column(0).width);
   EXPECT_EQ(404, layout->Column(2).right - layout->Column(0).left);
+}
+
+// Every road a pixel value takes into a column holds it to the widest column
+// and to no less than 0 (a maximum below 0 is none); values within reach come
+// back as given.
+TEST(ListboxColumnLayout, PixelValuesAreHeldToTheWidestColumnWhereverTheyAreSet) {
+  struct Case {
+    int32_t asked, kept, keptMaximum;
+  } cases[] = {
+      {0, 0, 0},           {1, 1, 1},           {32766, 32766, 32766}, {32767, 32767, 32767},
+      {32768, 32767, 32767}, {100000000, 32767, 32767}, {INT32_MAX, 32767, 32767}, {-1, 0, -1},
+      {INT32_MIN, 0, -1},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ColumnLayout> layout(MakeLayout(398, {"100", "100"}));
+    layout->SetColumnWidthActual(0, c.asked);
+    layout->SetColumnMinWidthActual(0, c.asked);
+    layout->SetColumnMaxWidthActual(0, c.asked);
+    EXPECT_EQ(c.kept, layout->Column(0).width) << c.asked;
+    EXPECT_EQ(c.kept, layout->Column(0).minimum) << c.asked;
+    EXPECT_EQ(c.keptMaximum, layout->Column(0).maximum) << c.asked;
+    EXPECT_EQ(std::to_string(c.kept), Text(layout->GetWidthExpression(0))) << c.asked;
+    // Under stars the neighbour gives what it has and takes no more than the widest.
+    std::unique_ptr<ColumnLayout> stars(MakeLayout(398, {"100", "*"}));
+    stars->SetColumnWidthActual(0, c.asked);
+    EXPECT_EQ(c.kept, stars->Column(0).width) << c.asked;
+    EXPECT_EQ(std::clamp(400 - c.kept, 0, 32767), stars->Column(1).width) << c.asked;
+  }
+}
+
+// Under stars a neighbour held at 0 while its column grows past both keeps
+// its share in step: the last star column gives and takes by the pixels it
+// has, so a drag back moves it on from 0.
+TEST(ListboxColumnLayout, ANeighbourHeldAtNothingGivesAndTakesFromNothing) {
+  std::unique_ptr<ColumnLayout> layout(MakeLayout(398, {"*", "100", "*"}));
+  ASSERT_EQ((std::vector<int32_t>{150, 100, 150}), Widths(*layout));
+  ASSERT_TRUE(layout->SetColumnWidthActual(1, 1000));
+  EXPECT_EQ((std::vector<int32_t>{150, 1000, 0}), Widths(*layout));
+  EXPECT_EQ(0, layout->LastStarShare());
+  // The user drags the divider back by 100 pixels inside the list area.
+  int32_t w = 900;
+  EXPECT_EQ(kWidthFree, layout->ConstrainColumnWidth(1, &w, 200));
+  EXPECT_EQ(900, w);
+  ASSERT_TRUE(layout->SetColumnWidthActual(1, w));
+  EXPECT_EQ((std::vector<int32_t>{150, 900, 100}), Widths(*layout));
+  EXPECT_EQ(100, layout->LastStarShare());
+}
+
+// A list area wider than the widest column: stars and percentages of it, by
+// expression and by layout, are held too, and 64 columns at their widest,
+// scrolled as far as they go either way, keep their edges in order with the
+// header's buttons inside the list area.
+TEST(ListboxColumnLayout, WidthsTakenFromAWideListAreaAndTheirEdgesScrolledAcross) {
+  auto* wide = new ColumnLayout(60003);
+  std::unique_ptr<ColumnLayout> layout(wide);
+  layout->SetListArea(-30000, 30000);
+  layout->SetColumnCount(3);
+  EXPECT_EQ("", Text(layout->SetWidthExpression(0, string("100%"))));
+  EXPECT_EQ("", Text(layout->SetMinWidthExpression(0, string("99999%"))));
+  EXPECT_EQ("", Text(layout->SetMaxWidthExpression(0, string("75%"))));
+  EXPECT_EQ(32767, layout->Column(0).width);
+  EXPECT_EQ(32767, layout->Column(0).minimum);
+  EXPECT_EQ(32767, layout->Column(0).maximum);
+  EXPECT_EQ("", Text(layout->SetWidthExpression(1, string("10%"))));  // within reach: 6,000
+  EXPECT_EQ(6000, layout->Column(1).width);
+  EXPECT_EQ("", Text(layout->SetWidthExpression(0, string("1"))));
+  EXPECT_EQ("", Text(layout->SetWidthExpression(1, string("*"))));
+  EXPECT_EQ("", Text(layout->SetWidthExpression(2, string("100000%"))));
+  // The star shares what the held percentage leaves: 60,002 - 1 - 32,767.
+  EXPECT_EQ((std::vector<int32_t>{1, 27234, 32767}), Widths(*layout));
+  EXPECT_EQ("", Text(layout->SetWidthExpression(2, string("1"))));
+  EXPECT_EQ((std::vector<int32_t>{1, 32767, 1}), Widths(*layout));  // the star's 60,000 held
+
+  std::unique_ptr<ColumnLayout> many(MakeLayout(300, std::vector<const char*>(64, "100000")));
+  for (int32_t offset : {0, 1000000, INT32_MAX, INT32_MIN}) {
+    many->SetHorizontalOffset(offset);
+    many->ComputeColumnEdges();
+    EXPECT_EQ(std::clamp<int64_t>(offset, -64 * 32767, 64 * 32767), many->HorizontalOffset()) << offset;
+    for (int32_t col = 0; col < 64; col++) {
+      EXPECT_EQ(32767, many->Column(col).right - many->Column(col).left) << offset << " " << col;
+      if (col > 0) EXPECT_EQ(many->Column(col - 1).right, many->Column(col).left) << offset << " " << col;
+    }
+    for (const HeaderSlot& slot : many->HeaderSlots()) {
+      EXPECT_GE(slot.left, 1) << offset;
+      EXPECT_LE(slot.left, slot.right) << offset;
+      EXPECT_LE(slot.right, 301) << offset;
+    }
+  }
 }
 
 TEST(ListboxColumnLayout, HeadingsDefaultToTheColumnNumber) {
