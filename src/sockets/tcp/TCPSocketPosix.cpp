@@ -15,6 +15,7 @@
 
 #include "sockets/core/NetworkUtilities.h"
 #include "sockets/core/SocketLayer.h"
+#include "sockets/ipc/StaleSocketFile.h"
 #include "sockets/tcp/ConnectionDrain.h"
 
 namespace {
@@ -320,7 +321,12 @@ void TCPSocketPosix::Listen(int32_t port) {
     if (mLoopbackOnly) inet->sin_addr.s_addr = (f.htonl)(INADDR_LOOPBACK);
     length = sizeof(struct sockaddr_in);
   }
-  if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length) < 0) {
+  int bound = f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length);
+  // The socket file of a listener that is gone (a run that was killed) holds
+  // the path: it goes and the path is bound again. A live one's stays.
+  if (bound < 0 && mLocalMode && GetErrno() == EADDRINUSE && RemoveStaleSocketFile(mPath.CString()))
+    bound = f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length);
+  if (bound < 0) {
     SetError(GetErrno());
     return;
   }
