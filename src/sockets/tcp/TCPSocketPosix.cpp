@@ -245,6 +245,10 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
   CloseBeforeReuse();
   Reset(true);
   TCPSocket::Connect(address, port);
+  if (!mLocalMode && !IsPortInRange(port)) {
+    ReportError(kSocketInvalidPortError);
+    return;
+  }
   CreateSocket();
   if (mDescriptor < 0) return;
   struct sockaddr_storage target;
@@ -298,6 +302,10 @@ void TCPSocketPosix::Listen(int32_t port) {
   CloseBeforeReuse();
   Reset(true);
   TCPSocket::Listen(port);
+  if (!mLocalMode && !IsPortInRange(port)) {
+    ReportError(kSocketInvalidPortError);
+    return;
+  }
   CreateSocket();
   if (mDescriptor < 0) return;
   int one = 1;
