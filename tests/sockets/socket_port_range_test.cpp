@@ -61,18 +61,27 @@ void SetText(RuntimeObject* o, int32_t offset, const std::string& text) {
   stringSetter(o, offset, s.Storage());
 }
 
-// A UDPSocket bound to a port the system chooses, its Port property then set
-// to the port given (where a datagram to an address without one goes).
-RuntimeObject* BoundUdp(int32_t port) {
-  RuntimeObject* o = ObjectDefinition::NewInstance(GetUDPSocketDefinition());
-  SocketConnect(o);
-  SocketPortSetter(o, 0, port);
-  return o;
+// The socket's LastErrorCode; the socket is then closed and let go.
+int32_t ErrorAndLetGo(RuntimeObject* o) {
+  const int32_t code = socketLastErrorCode(o, 0);
+  socketClose(o);
+  RuntimeUnlockObject(o);
+  return code;
 }
 
-// Each road gives the port to a new object, answers its error code, and lets
-// the object go. A road that binds or sends first does so before the port is
-// given, so that only the port's own use is noted.
+// A UDPSocket bound to a port the system chooses (that port not noted), its
+// Port then set to the one given (where a datagram to an address without a
+// port goes), writes as told; its LastErrorCode.
+int32_t WrittenFromBound(int32_t ownPort, const std::function<void(RuntimeObject*)>& write) {
+  RuntimeObject* o = ObjectDefinition::NewInstance(GetUDPSocketDefinition());
+  SocketConnect(o);
+  SocketPortSetter(o, 0, ownPort);
+  gPortsUsed.clear();
+  write(o);
+  return ErrorAndLetGo(o);
+}
+
+// Each road gives the port to a new object and answers its error code.
 struct Road {
   const char* name;
   std::function<int32_t(int32_t port)> use;
@@ -85,27 +94,21 @@ const Road kRoads[] = {
        SetText(o, int32_t(offsetof(TCPSocketObject, address)), "127.0.0.1");
        SocketPortSetter(o, 0, port);
        SocketConnect(o);
-       int32_t code = socketLastErrorCode(o, 0);
-       socketClose(o);
-       RuntimeUnlockObject(o);
-       return code;
+       return ErrorAndLetGo(o);
      }},
     {"TCPSocket Listen",
      [](int32_t port) {
        RuntimeObject* o = ObjectDefinition::NewInstance(GetTCPSocketDefinition());
        SocketPortSetter(o, 0, port);
        SocketListen(o);
-       int32_t code = socketLastErrorCode(o, 0);
-       socketClose(o);
-       RuntimeUnlockObject(o);
-       return code;
+       return ErrorAndLetGo(o);
      }},
     {"ServerSocket Listen",
      [](int32_t port) {
        RuntimeObject* o = ObjectDefinition::NewInstance(ServerDefinition());
        ServerSocketPortSetter(o, 0, port);
        ServerSocketListen(o);
-       int32_t code = reinterpret_cast<ServerSocketObject*>(o)->socket->mLastError;
+       const int32_t code = reinterpret_cast<ServerSocketObject*>(o)->socket->mLastError;
        ServerSocketClose(o);
        RuntimeUnlockObject(o);
        return code;
@@ -115,48 +118,32 @@ const Road kRoads[] = {
        RuntimeObject* o = ObjectDefinition::NewInstance(GetUDPSocketDefinition());
        SocketPortSetter(o, 0, port);
        SocketConnect(o);
-       int32_t code = socketLastErrorCode(o, 0);
-       socketClose(o);
-       RuntimeUnlockObject(o);
-       return code;
+       return ErrorAndLetGo(o);
      }},
     {"UDPSocket Write of a Datagram",
      [](int32_t port) {
-       RuntimeObject* o = BoundUdp(0);
-       gPortsUsed.clear();
-       RuntimeObject* datagram = ObjectDefinition::NewInstance(GetDatagramDefinition());
-       SetText(datagram, int32_t(offsetof(DatagramObject, address)), "127.0.0.1");
-       SetText(datagram, int32_t(offsetof(DatagramObject, data)), "x");
-       intSetter(datagram, int32_t(offsetof(DatagramObject, port)), port);
-       UDPSocketWriteDatagram(o, datagram);
-       RuntimeUnlockObject(datagram);
-       int32_t code = socketLastErrorCode(o, 0);
-       socketClose(o);
-       RuntimeUnlockObject(o);
-       return code;
+       return WrittenFromBound(0, [port](RuntimeObject* o) {
+         RuntimeObject* datagram = ObjectDefinition::NewInstance(GetDatagramDefinition());
+         SetText(datagram, int32_t(offsetof(DatagramObject, address)), "127.0.0.1");
+         SetText(datagram, int32_t(offsetof(DatagramObject, data)), "x");
+         intSetter(datagram, int32_t(offsetof(DatagramObject, port)), port);
+         UDPSocketWriteDatagram(o, datagram);
+         RuntimeUnlockObject(datagram);
+       });
      }},
     {"UDPSocket Write to host:port",
      [](int32_t port) {
-       RuntimeObject* o = BoundUdp(0);
-       gPortsUsed.clear();
-       string address(("127.0.0.1:" + std::to_string(port)).c_str());
-       string data("x");
-       UDPSocketWrite(o, address.Storage(), data.Storage());
-       int32_t code = socketLastErrorCode(o, 0);
-       socketClose(o);
-       RuntimeUnlockObject(o);
-       return code;
+       return WrittenFromBound(0, [port](RuntimeObject* o) {
+         string address(("127.0.0.1:" + std::to_string(port)).c_str()), data("x");
+         UDPSocketWrite(o, address.Storage(), data.Storage());
+       });
      }},
     {"UDPSocket Write to its own Port",
      [](int32_t port) {
-       RuntimeObject* o = BoundUdp(port);
-       gPortsUsed.clear();
-       string address("127.0.0.1"), data("x");
-       UDPSocketWrite(o, address.Storage(), data.Storage());
-       int32_t code = socketLastErrorCode(o, 0);
-       socketClose(o);
-       RuntimeUnlockObject(o);
-       return code;
+       return WrittenFromBound(port, [](RuntimeObject* o) {
+         string address("127.0.0.1"), data("x");
+         UDPSocketWrite(o, address.Storage(), data.Storage());
+       });
      }},
 };
 
