@@ -521,7 +521,8 @@ bool TCPSocketPosix::RecvToBuffer() {
   uint64_t allowed = ByteBudgetAllowance(ReceiveBudget(), held, kReceiveFloor);
   const uint32_t own = held < mReceiveLimit ? mReceiveLimit - held : 0;
   if (allowed > own) allowed = own;
-  uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(mChunkSize) ? uint32_t(allowed) : uint32_t(mChunkSize);
+  const uint32_t most = uint32_t(mChunkSize) < kMaxReceive ? uint32_t(mChunkSize) : kMaxReceive;
+  uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(most) ? uint32_t(allowed) : most;
   ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), room, 0);
   if (received > 0) {
     // The bytes kept before stay readable (and announced) whatever happens to these.
@@ -740,6 +741,7 @@ string TCPSocketPosix::TakeReceived(uint32_t count, bool consume) {
     ReportError(kSocketOutOfMemoryError);
     return string();
   }
+  sBytesCopiedOut += count;
   if (consume) UpdateWatch();
   return result;
 }
