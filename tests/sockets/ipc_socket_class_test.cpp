@@ -442,10 +442,11 @@ std::string ExchangeThrough(const std::string& socketPath, const std::string& te
 // What Listen finds at its path. The socket file of a run that was killed
 // (its process ended by SIGKILL, so nothing removed the file) is removed and
 // the path bound again. A live listener of another process, a data file, a
-// folder and a symbolic link to nothing stay as they are, the Listen fails
-// with 105, and the live listener's one connection still goes to its client.
+// folder, a symbolic link to nothing and one to a killed run's socket file
+// stay as they are (the file the link names too), the Listen fails with 105,
+// and the live listener's one connection still goes to its client.
 TEST_F(IPCSocketClassTest, ListenTakesOverOnlyTheSocketFileOfARunThatIsGone) {
-  enum Kind { kKilledRun, kLiveListener, kDataFile, kFolder, kDanglingLink };
+  enum Kind { kKilledRun, kLiveListener, kDataFile, kFolder, kDanglingLink, kLinkToKilledRun };
   struct Case {
     const char* name;
     Kind kind;
@@ -454,7 +455,9 @@ TEST_F(IPCSocketClassTest, ListenTakesOverOnlyTheSocketFileOfARunThatIsGone) {
                         {"a live listener's socket", kLiveListener},
                         {"a data file", kDataFile},
                         {"a folder", kFolder},
-                        {"a link to nothing", kDanglingLink}};
+                        {"a link to nothing", kDanglingLink},
+                        {"a link to a killed run's socket", kLinkToKilledRun}};
+  const std::string linked = directory + "/linked";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gIpcLog.clear();
@@ -482,7 +485,14 @@ TEST_F(IPCSocketClassTest, ListenTakesOverOnlyTheSocketFileOfARunThatIsGone) {
       case kDanglingLink:
         ASSERT_EQ(symlink((directory + "/nowhere").c_str(), path.c_str()), 0);
         break;
+      case kLinkToKilledRun: {
+        UnixEchoChild killed(linked);
+        ASSERT_TRUE(killed.Listening());
+        ASSERT_EQ(symlink(linked.c_str(), path.c_str()), 0);
+        break;
+      }
     }
+    const FileIdentity linkedBefore = IdentityOf(linked);
     ASSERT_TRUE(PathExists(path));
     ASSERT_EQ(IdentityOf(path).socket, c.kind == kKilledRun || c.kind == kLiveListener);
     const FileIdentity before = IdentityOf(path);
@@ -502,6 +512,9 @@ TEST_F(IPCSocketClassTest, ListenTakesOverOnlyTheSocketFileOfARunThatIsGone) {
       if (c.kind == kDataFile) {
         EXPECT_EQ(FileText(path), "kept");
       }
+      if (c.kind == kLinkToKilledRun) {
+        EXPECT_TRUE(IdentityOf(linked) == linkedBefore && linkedBefore.socket) << "the file linked to stays";
+      }
     }
     IPCSocketClose(server);
     if (c.kind != kKilledRun) {
@@ -511,6 +524,7 @@ TEST_F(IPCSocketClassTest, ListenTakesOverOnlyTheSocketFileOfARunThatIsGone) {
     live.reset();
     if (c.kind == kFolder) rmdir(path.c_str());
     else unlink(path.c_str());
+    unlink(linked.c_str());
   }
 }
 
