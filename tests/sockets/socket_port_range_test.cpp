@@ -185,4 +185,29 @@ TEST(SocketPortRange, PortsReachTheSystemAsGivenOrAreRefusedWith107) {
   PollSockets(false);
 }
 
+// A port written in "host:port" past what an Integer holds is out of range
+// too, whatever it comes to in 32 or 16 bits (0, or the live listener's port).
+TEST(SocketPortRange, PortTextsPastAnIntegerAreRefusedWith107) {
+  InitSocketLayer();
+  InstallSocketClassHooks();
+  TableGuard guard;
+  gSocketFunctions.sendto = NotingSendTo;
+  int live = 0;
+  int listener = BoundLoopbackSocket(SOCK_DGRAM, &live);
+  const int64_t texts[] = {int64_t(1) << 32, (int64_t(1) << 32) + live, (int64_t(1) << 48) + live, 99999999999,
+                           -(int64_t(1) << 32), -(int64_t(1) << 32) + live};
+  for (int64_t port : texts) {
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    SCOPED_TRACE(address);
+    const int32_t code = WrittenFromBound(0, [&](RuntimeObject* o) {
+      string to(address.c_str()), data("x");
+      UDPSocketWrite(o, to.Storage(), data.Storage());
+    });
+    EXPECT_EQ(code, 107);
+    EXPECT_TRUE(gPortsUsed.empty()) << "nothing reaches the system, first port " << gPortsUsed.front();
+  }
+  close(listener);
+  PollSockets(false);
+}
+
 }  // namespace socket_port_range_test
