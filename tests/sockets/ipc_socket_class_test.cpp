@@ -1,6 +1,7 @@
 // The language IPCSocket against Python AF_UNIX peers on temporary paths: data
 // both ways with its events, the missing path, which side removes the file
-// (and only the file it made, when the path changed since),
+// (and only the file it made, when the path changed since), Listen where a
+// killed run left its socket file or where something else is at the path,
 // Connect and Listen on a socket in use, Flush delivering everything (and
 // ending when the peer goes), and a handler that lets the object go under the
 // poll.
@@ -365,6 +366,165 @@ TEST_F(IPCSocketClassTest, AFileThatReplacedTheBoundOneStaysWhenTheSocketCloses)
     RuntimeUnlockObject(o);
     program.reset();
     unlink(path.c_str());
+  }
+}
+
+// A child process listening on the path that echoes its first connection;
+// it listens once the constructor returns, and the destructor ends it with
+// SIGKILL, which leaves its socket file behind.
+class UnixEchoChild {
+ public:
+  explicit UnixEchoChild(const std::string& socketPath) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    mPid = fork();
+    if (mPid == 0) {
+      int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      struct sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+      if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0)
+        _exit(1);
+      if (write(ready[1], "r", 1) != 1) _exit(1);
+      int connection = accept(listener, nullptr, nullptr);
+      char buffer[256];
+      ssize_t n;
+      while ((n = read(connection, buffer, sizeof buffer)) > 0)
+        if (write(connection, buffer, size_t(n)) != n) break;
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char answer = 0;
+    mListening = read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+  }
+  ~UnixEchoChild() {
+    if (mPid > 0) {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+  UnixEchoChild(const UnixEchoChild&) = delete;
+  UnixEchoChild& operator=(const UnixEchoChild&) = delete;
+  bool Listening() const { return mListening; }
+
+ private:
+  pid_t mPid = -1;
+  bool mListening = false;
+};
+
+// What a client of the local socket at the path reads after sending the
+// text, up to replyLength bytes, while the sockets are polled; empty when it
+// cannot connect.
+std::string ExchangeThrough(const std::string& socketPath, const std::string& text, size_t replyLength) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  std::string got;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send(fd, text.data(), text.size(), 0) == ssize_t(text.size())) {
+    PollUntil([&] {
+      struct pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, 1) <= 0) return false;
+      char buffer[64];
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+      got.append(buffer, size_t(n));
+      return got.size() >= replyLength;
+    });
+  }
+  close(fd);
+  return got;
+}
+
+// What Listen finds at its path. The socket file of a run that was killed
+// (its process ended by SIGKILL, so nothing removed the file) is removed and
+// the path bound again. A live listener of another process, a data file, a
+// folder, a symbolic link to nothing and one to a killed run's socket file
+// stay as they are (the file the link names too), the Listen fails with 105,
+// and the live listener's one connection still goes to its client.
+TEST_F(IPCSocketClassTest, ListenTakesOverOnlyTheSocketFileOfARunThatIsGone) {
+  enum Kind { kKilledRun, kLiveListener, kDataFile, kFolder, kDanglingLink, kLinkToKilledRun };
+  struct Case {
+    const char* name;
+    Kind kind;
+  };
+  const Case cases[] = {{"a killed run's socket", kKilledRun},
+                        {"a live listener's socket", kLiveListener},
+                        {"a data file", kDataFile},
+                        {"a folder", kFolder},
+                        {"a link to nothing", kDanglingLink},
+                        {"a link to a killed run's socket", kLinkToKilledRun}};
+  const std::string linked = directory + "/linked";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gIpcLog.clear();
+    std::unique_ptr<UnixEchoChild> live;
+    switch (c.kind) {
+      case kKilledRun: {
+        UnixEchoChild killed(path);
+        ASSERT_TRUE(killed.Listening());
+        break;
+      }
+      case kLiveListener:
+        live.reset(new UnixEchoChild(path));
+        ASSERT_TRUE(live->Listening());
+        break;
+      case kDataFile: {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        fputs("kept", file);
+        fclose(file);
+        break;
+      }
+      case kFolder:
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        break;
+      case kDanglingLink:
+        ASSERT_EQ(symlink((directory + "/nowhere").c_str(), path.c_str()), 0);
+        break;
+      case kLinkToKilledRun: {
+        UnixEchoChild killed(linked);
+        ASSERT_TRUE(killed.Listening());
+        ASSERT_EQ(symlink(linked.c_str(), path.c_str()), 0);
+        break;
+      }
+    }
+    const FileIdentity linkedBefore = IdentityOf(linked);
+    ASSERT_TRUE(PathExists(path));
+    ASSERT_EQ(IdentityOf(path).socket, c.kind == kKilledRun || c.kind == kLiveListener);
+    const FileIdentity before = IdentityOf(path);
+    RuntimeObject* server = NewSocket(IpcServerDefinition());
+    IPCSocketListen(server);
+    if (c.kind == kKilledRun) {
+      EXPECT_EQ(IPCSocketLastErrorGetter(server, 0), 0);
+      EXPECT_EQ(ExchangeThrough(path, "hi", 5), "re:hi") << "a client is served";
+    } else {
+      EXPECT_TRUE(PollUntil([&] { return !gIpcLog.empty(); }));
+      ASSERT_FALSE(gIpcLog.empty());
+      EXPECT_EQ(gIpcLog.front(), "Error 105");
+      EXPECT_TRUE(IdentityOf(path) == before) << "what was at the path stays";
+      if (c.kind == kLiveListener) {
+        EXPECT_EQ(ExchangeThrough(path, "ping", 4), "ping") << "the live listener serves its client";
+      }
+      if (c.kind == kDataFile) {
+        EXPECT_EQ(FileText(path), "kept");
+      }
+      if (c.kind == kLinkToKilledRun) {
+        EXPECT_TRUE(IdentityOf(linked) == linkedBefore && linkedBefore.socket) << "the file linked to stays";
+      }
+    }
+    IPCSocketClose(server);
+    if (c.kind != kKilledRun) {
+      EXPECT_TRUE(IdentityOf(path) == before) << "closing removes nothing";
+    }
+    RuntimeUnlockObject(server);
+    live.reset();
+    if (c.kind == kFolder) rmdir(path.c_str());
+    else unlink(path.c_str());
+    unlink(linked.c_str());
   }
 }
 

@@ -82,3 +82,8 @@ enum : int32_t {
   kSocketInvalidPortError = 107,
   kSocketOutOfMemoryError = 108,
 };
+
+// A port a socket may connect to, listen on, bind or send to: 0 to 65535 (0
+// has the system choose where a socket binds). Others would reach the system
+// cut to 16 bits, another port; they are refused with 107.
+inline bool IsPortInRange(int32_t port) { return port >= 0 && port <= 65535; }

@@ -15,6 +15,7 @@
 
 #include "sockets/core/NetworkUtilities.h"
 #include "sockets/core/SocketLayer.h"
+#include "sockets/ipc/StaleSocketFile.h"
 #include "sockets/tcp/ConnectionDrain.h"
 
 namespace {
@@ -244,6 +245,10 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
   CloseBeforeReuse();
   Reset(true);
   TCPSocket::Connect(address, port);
+  if (!mLocalMode && !IsPortInRange(port)) {
+    ReportError(kSocketInvalidPortError);
+    return;
+  }
   CreateSocket();
   if (mDescriptor < 0) return;
   struct sockaddr_storage target;
@@ -297,6 +302,10 @@ void TCPSocketPosix::Listen(int32_t port) {
   CloseBeforeReuse();
   Reset(true);
   TCPSocket::Listen(port);
+  if (!mLocalMode && !IsPortInRange(port)) {
+    ReportError(kSocketInvalidPortError);
+    return;
+  }
   CreateSocket();
   if (mDescriptor < 0) return;
   int one = 1;
@@ -320,7 +329,12 @@ void TCPSocketPosix::Listen(int32_t port) {
     if (mLoopbackOnly) inet->sin_addr.s_addr = (f.htonl)(INADDR_LOOPBACK);
     length = sizeof(struct sockaddr_in);
   }
-  if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length) < 0) {
+  int bound = f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length);
+  // The socket file of a listener that is gone (a run that was killed) holds
+  // the path: it goes and the path is bound again. A live one's stays.
+  if (bound < 0 && mLocalMode && GetErrno() == EADDRINUSE && RemoveStaleSocketFile(mPath.CString()))
+    bound = f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length);
+  if (bound < 0) {
     SetError(GetErrno());
     return;
   }
@@ -507,7 +521,8 @@ bool TCPSocketPosix::RecvToBuffer() {
   uint64_t allowed = ByteBudgetAllowance(ReceiveBudget(), held, kReceiveFloor);
   const uint32_t own = held < mReceiveLimit ? mReceiveLimit - held : 0;
   if (allowed > own) allowed = own;
-  uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(mChunkSize) ? uint32_t(allowed) : uint32_t(mChunkSize);
+  const uint32_t most = uint32_t(mChunkSize) < kMaxReceive ? uint32_t(mChunkSize) : kMaxReceive;
+  uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(most) ? uint32_t(allowed) : most;
   ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), room, 0);
   if (received > 0) {
     // The bytes kept before stay readable (and announced) whatever happens to these.
@@ -726,6 +741,7 @@ string TCPSocketPosix::TakeReceived(uint32_t count, bool consume) {
     ReportError(kSocketOutOfMemoryError);
     return string();
   }
+  sBytesCopiedOut += count;
   if (consume) UpdateWatch();
   return result;
 }

@@ -94,6 +94,13 @@ class TCPSocketPosix final : public TCPSocket {
   // One send from the queue moves at most this much in all, so that one poll
   // never holds the loop long.
   static constexpr uint32_t kMaxSend = 65536;
+  // One poll takes in at most this much. A program reading lines with
+  // Lookahead and Read copies all the socket holds for each line: what a poll
+  // brings in bounds that cost, however much the peer sent meanwhile.
+  static constexpr uint32_t kMaxReceive = 65536;
+  // The bytes Read, ReadAll and Lookahead copied out of every socket's unread
+  // bytes, for the tests that hold a line's cost flat whatever the machine's load.
+  static inline uint64_t sBytesCopiedOut = 0;
   // The most unread bytes a socket keeps: far above any message an application
   // waits for whole, yet short of filling the address space. A peer that sends
   // past it while nothing is read gets error 108 (OutOfMemoryError) through the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -38,10 +39,12 @@ std::string Bytes(stringStorage* text) {
   return std::string(s.CString() ? s.CString() : "", size_t(s.Length()));
 }
 
-// Val of the text, truncated to an integer; 0 where it does not fit.
+// Val of the text, truncated to an integer; past an Integer's range, the
+// nearest end of it, so that a port written too large stays out of range.
 int32_t TruncatedVal(const std::string& text) {
   double value = StringVal(string(text.data(), uint32_t(text.size()), kEncodingASCII).Storage());
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
+  if (value >= 2147483648.0) return INT32_MAX;
+  if (!(value > -2147483649.0)) return INT32_MIN;
   return int32_t(std::trunc(value));
 }
 

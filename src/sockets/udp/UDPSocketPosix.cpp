@@ -97,6 +97,10 @@ void UDPSocketPosix::Bind(int32_t port) {
     SetError(kSocketOpenDriverError);
     return;
   }
+  if (!IsPortInRange(port)) {
+    ReportError(kSocketInvalidPortError, kSocketInvalidPortError);
+    return;
+  }
   // Non-blocking: a full send buffer must never hold up the main loop.
   int descriptor = f.socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (descriptor < 0) {
@@ -189,6 +193,10 @@ bool UDPSocketPosix::ReceiveDatagram() {
 void UDPSocketPosix::SendDatagram(const DatagramRecord& record) {
   if (!mConnected) {
     SetError(kSocketInvalidStateError);
+    return;
+  }
+  if (!IsPortInRange(record.port)) {
+    ReportError(kSocketInvalidPortError, kSocketInvalidPortError);
     return;
   }
   // With nothing queued ahead of it the datagram goes out from the caller's
