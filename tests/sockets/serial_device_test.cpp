@@ -6,6 +6,7 @@
 // during the poll.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,53 @@ TEST_F(SerialDeviceTest, WatchedLinesFireTheirChangesOncePerPoll) {
   EXPECT_EQ(Joined(SerialEvents()), "L4 L4,8");
   RuntimeUnlockArray(watch);
   RuntimeUnlockObject(serial);
+}
+
+// Inside DataAvailable, the program's Read, ReadAll, Flush and Poll take in
+// what the device has and tell nothing, neither the bytes nor an error they
+// meet; the next pass tells what is left to tell, once: the bytes still held,
+// or the error.
+TEST_F(SerialDeviceTest, CallsInsideAHandlerTellNothingAndTheNextPassTellsWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<void(RuntimeObject*)> call;
+    const char* toldAfter;  // by the pass after the handler, bytes only
+  };
+  const Case cases[] = {
+      {"Read of one byte", [](RuntimeObject* s) { Bytes(serialRead(s, 1, nullptr)); }, "D"},
+      {"Read of everything", [](RuntimeObject* s) { Bytes(serialRead(s, 10, nullptr)); }, ""},
+      {"ReadAll", [](RuntimeObject* s) { Bytes(serialReadAll(s, nullptr)); }, ""},
+      {"Flush", [](RuntimeObject* s) { serialFlush(s); }, ""},
+      {"Poll", [](RuntimeObject* s) { serialTick(s); }, "D"},
+  };
+  for (const Case& c : cases) {
+    for (bool failing : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (failing ? ", the device failing" : ""));
+      SerialEvents().clear();
+      RuntimeObject* serial = OpenPort();
+      int deliveries = 0;
+      OnSerialData() = [&](RuntimeObject* o) {
+        if (++deliveries > 1) return;
+        Fake().incoming = "bc";
+        if (failing) Fake().waitingErrno = EIO;
+        c.call(o);
+        Fake().waitingErrno = 0;
+        EXPECT_EQ(Joined(SerialEvents()), "D") << "told inside the call";
+      };
+      Fake().incoming = "a";
+      SerialPollAll();
+      SerialPollAll();
+      SerialPollAll();
+      // A failed query leaves the bytes with the device, read by the next pass.
+      std::string want = "D";
+      if (failing) want += " E101 D";
+      else if (*c.toldAfter) want += std::string(" ") + c.toldAfter;
+      EXPECT_EQ(Joined(SerialEvents()), want);
+      OnSerialData() = nullptr;
+      serialClose(serial);
+      RuntimeUnlockObject(serial);
+    }
+  }
 }
 
 TEST_F(SerialDeviceTest, RefusedWritesKeepTheBytesAndOnlyRealFailuresAreReported) {

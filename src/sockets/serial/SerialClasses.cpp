@@ -258,11 +258,12 @@ void ReportSerialError(RuntimeObject* object, int32_t error) {
 
 // From inside the object's own Error handler an error waits for a later turn:
 // a handler that opens the port again, where that fails at once, would hear it
-// from inside itself, deeper with every failure.
+// from inside itself, deeper with every failure. So does one that the
+// program's Read, ReadAll or Flush meets: those calls fire nothing.
 void FireSerialError(RuntimeObject* object) {
   if (!object) return;
   SerialObject* s = AsSerial(object);
-  if (s->owedError.Hearing() || s->delivering || gProgramCalls > 0) {
+  if (s->owedError.Hearing() || gProgramCalls > 0) {
     // The polling task keeps the turns coming that tell it.
     if (s->owedError.Owe()) AddPolledDevice();
     return;
@@ -564,6 +565,11 @@ void RuntimeSerialFinalizer(RuntimeObject* object) {
 void serialTick(RuntimeObject* object) {
   if (!object) {
     ReportFailedAssertion(kSource, __LINE__, "ctl");
+    return;
+  }
+  // Inside one of the object's handlers the Poll is a call like Read's.
+  if (AsSerial(object)->delivering) {
+    PollForProgramCall(object);
     return;
   }
   RuntimeLockObject(object);
