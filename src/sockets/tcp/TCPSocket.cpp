@@ -317,11 +317,13 @@ void TCPSocket::DeliverEvents() {
     else if (hooks.fireConnected) hooks.fireConnected(owner);
   }
 
-  if (mDataPending && deliverable()) {
+  if (mDataPending && !mHearingData && deliverable()) {
     mEvents |= kSocketEventDataAvailable;
     mDataPending = 0;
+    mHearingData = 1;
     if (mDelegate) mDelegate->DataAvailable(this);
     else if (hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
+    mHearingData = 0;
   }
 
   auto deliverSendComplete = [&] {
