@@ -1,17 +1,17 @@
-/* A Serial on the slave side of a pseudo-terminal pair that serial_lines.py
-   holds (its path in VQ_SERIAL_PATH), to which the script streams NMEA-like
-   lines in random pieces. The DataAvailable handler reads them line by line
-   with LookAhead and Read ("lookahead"), or takes everything with ReadAll
-   and splits it ("readall", VQ_SERIAL_MODE); each line is checked against
-   its sequence number and checksum, a "." goes back per delivery, and a
-   delivery that begins inside another, or inside a call the handler made,
-   is counted. At the last line it prints the counts and quits. */
+/* Two Serials on the slave sides of two pseudo-terminal pairs that
+   serial_lines.py holds (their paths in VQ_SERIAL_PATH and VQ_SERIAL_PATH2),
+   to which the script streams NMEA-like lines in random pieces. The first
+   port's DataAvailable handler reads them line by line with LookAhead and
+   Read, the second's takes everything with ReadAll and splits it; each line
+   is checked against its sequence number and checksum, a "." goes back per
+   delivery, and a delivery that begins inside another of its port, or inside
+   a call a handler made, is counted. Once both have every line it prints the
+   counts and quits. */
 #include "vqruntime.h"
 
 extern int printf(const char* format, ...);
 extern int fflush(void* stream);
 extern char* getenv(const char* name);
-extern int strcmp(const char* a, const char* b);
 extern int atoi(const char* text);
 extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
 extern void VQ_ApplicationQuit(struct Object* app);
@@ -36,13 +36,19 @@ enum { kOpen };
 enum { kDataAvailable, kError };
 enum { kLines = 3000 };
 
+/* One port and what its handler has read. */
+struct Port {
+  struct Object* serial;
+  int readAll, lines, wrong, nested, inHandler, done;
+  /* What ReadAll returned that is not a whole line yet. */
+  char partial[8192];
+  int partialLength;
+};
+
 static struct Object* gApp;
-static struct Object* gSerial;
 static stringStorage* gDot;
-static int gReadAll, gLines, gWrong, gNested, gInHandler, gInCall, gDone;
-/* What ReadAll returned that is not a whole line yet. */
-static char gPartial[8192];
-static int gPartialLength;
+static struct Port gPorts[2];
+static int gInCall;
 
 static int Length(stringStorage* s) { return s ? *(int*)((char*)s + 12) : 0; }
 
@@ -50,7 +56,7 @@ static int HexDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' &
 
 /* "$" body "*" two hex digits of the XOR of the body, CR LF; the body's
    second field is the line's number. */
-static void CheckLine(const char* text, int length) {
+static void CheckLine(struct Port* p, const char* text, int length) {
   int sum = 0, star = -1, ok = length >= 12 && text[0] == '$' && text[length - 2] == '\r' && text[length - 1] == '\n';
   for (int i = 1; ok && i < length; ++i) {
     if (text[i] == '*') {
@@ -60,22 +66,26 @@ static void CheckLine(const char* text, int length) {
     sum ^= (unsigned char)text[i];
   }
   ok = ok && star > 0 && star + 5 == length && HexDigit(text[star + 1]) * 16 + HexDigit(text[star + 2]) == sum;
-  ok = ok && atoi(text + 7) == gLines;
-  if (!ok) ++gWrong;
-  ++gLines;
+  ok = ok && atoi(text + 7) == p->lines;
+  if (!ok) ++p->wrong;
+  ++p->lines;
 }
 
-static void Finish(void) {
-  if (gLines < kLines || gDone) return;
-  gDone = 1;
-  printf("lines %d wrong %d nested %d\n", gLines, gWrong, gNested);
+/* Once both ports have every line: their counts, then the end. */
+static void Finish(struct Port* p) {
+  if (p->lines < kLines || p->done) return;
+  p->done = 1;
+  if (!gPorts[0].done || !gPorts[1].done) return;
+  for (int i = 0; i < 2; ++i)
+    printf("%s lines %d wrong %d nested %d\n", gPorts[i].readAll ? "readall" : "lookahead", gPorts[i].lines,
+           gPorts[i].wrong, gPorts[i].nested);
   fflush(0);
   VQ_ApplicationQuit(gApp);
 }
 
-static stringStorage* Call(stringStorage* (*read)(struct Object*, int, struct Object*), int count) {
+static stringStorage* Call(struct Port* p, stringStorage* (*read)(struct Object*, int, struct Object*), int count) {
   ++gInCall;
-  stringStorage* got = read(gSerial, count, 0);
+  stringStorage* got = read(p->serial, count, 0);
   --gInCall;
   return got;
 }
@@ -87,9 +97,9 @@ static stringStorage* ReadAll(struct Object* o, int unused, struct Object* encod
   return serialReadAll(o, encoding);
 }
 
-static void ReadLines(void) {
+static void ReadLines(struct Port* p) {
   for (;;) {
-    stringStorage* held = Call(LookAhead, 0);
+    stringStorage* held = Call(p, LookAhead, 0);
     const char* text = VQ_TEXT(held);
     int n = Length(held), end = -1;
     for (int i = 0; i < n; ++i)
@@ -99,32 +109,33 @@ static void ReadLines(void) {
       }
     RuntimeUnlockString(held);
     if (end < 0) return;
-    stringStorage* line = Call(serialRead, end + 1);
-    CheckLine(VQ_TEXT(line), Length(line));
+    stringStorage* line = Call(p, serialRead, end + 1);
+    CheckLine(p, VQ_TEXT(line), Length(line));
     RuntimeUnlockString(line);
   }
 }
 
-static void SplitAll(void) {
-  stringStorage* all = Call(ReadAll, 0);
+static void SplitAll(struct Port* p) {
+  stringStorage* all = Call(p, ReadAll, 0);
   const char* text = VQ_TEXT(all);
   for (int i = 0, n = Length(all); i < n; ++i) {
-    if (gPartialLength < (int)sizeof gPartial) gPartial[gPartialLength++] = text[i];
+    if (p->partialLength < (int)sizeof p->partial) p->partial[p->partialLength++] = text[i];
     if (text[i] != '\n') continue;
-    CheckLine(gPartial, gPartialLength);
-    gPartialLength = 0;
+    CheckLine(p, p->partial, p->partialLength);
+    p->partialLength = 0;
   }
   RuntimeUnlockString(all);
 }
 
 static void OnData(struct Object* serial) {
-  if (gInHandler || gInCall) ++gNested;
-  ++gInHandler;
-  if (gReadAll) SplitAll();
-  else ReadLines();
+  struct Port* p = &gPorts[serial == gPorts[1].serial];
+  if (p->inHandler || gInCall) ++p->nested;
+  ++p->inHandler;
+  if (p->readAll) SplitAll(p);
+  else ReadLines(p);
   serialWrite(serial, gDot);
-  --gInHandler;
-  Finish();
+  --p->inHandler;
+  Finish(p);
 }
 
 static void OnError(struct Object* serial) {
@@ -135,19 +146,21 @@ static void OnError(struct Object* serial) {
 static void OnOpen(struct Object* app) {
   gApp = app;
   AppAutoCloseSetter(app, 0, 0);
-  const char* mode = getenv("VQ_SERIAL_MODE");
-  gReadAll = mode && strcmp(mode, "readall") == 0;
   gDot = StringFromCString(".");
   struct Class* cls = VQSubclass(RuntimeLookupClass(VQ_STR(kSerial)), VQ_STR(kLinePort));
   cls->events[kDataAvailable].vector = OnData;
   cls->events[kError].vector = OnError;
-  gSerial = RuntimeNewObject(cls);
-  stringStorage* path = StringFromCString(getenv("VQ_SERIAL_PATH"));
-  struct Object* port = getSerialPortByPath(0, path);
-  RuntimeUnlockString(path);
-  objSetter(gSerial, kSerialPort, port);
-  RuntimeUnlockObject(port);
-  printf("open %d\n", serialOpen(gSerial));
+  for (int i = 0; i < 2; ++i) {
+    struct Port* p = &gPorts[i];
+    p->readAll = i == 1;
+    p->serial = RuntimeNewObject(cls);
+    stringStorage* path = StringFromCString(getenv(i == 0 ? "VQ_SERIAL_PATH" : "VQ_SERIAL_PATH2"));
+    struct Object* port = getSerialPortByPath(0, path);
+    RuntimeUnlockString(path);
+    objSetter(p->serial, kSerialPort, port);
+    RuntimeUnlockObject(port);
+    printf("open %d\n", serialOpen(p->serial));
+  }
   fflush(0);
 }
 
@@ -161,7 +174,8 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeRegisterAppObject(app);
   RuntimeUnlockObject(app);
   RuntimeRun();
-  RuntimeUnlockObject(gSerial);
+  RuntimeUnlockObject(gPorts[0].serial);
+  RuntimeUnlockObject(gPorts[1].serial);
   RuntimeUnlockString(gDot);
   return RuntimeExit();
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Streams 3,000 NMEA-like lines in random pieces (1 byte to 6 KB) into the
-master side of a pseudo-terminal pair whose slave the serial_lines image
-reads, once with a LookAhead and Read handler and once with a ReadAll one.
-Between pieces the script waits for the image's "." (one per delivery) or a
-short random time, whichever comes first; every line must arrive once, whole
-and in order, with no delivery inside another or inside a call.
+master sides of two pseudo-terminal pairs whose slaves the serial_lines image
+reads, the first with a LookAhead and Read handler, the second with a ReadAll
+one. Between pieces the script waits for a "." from the image (one per
+delivery) or a short random time, whichever comes first; every line must
+arrive once, whole and in order, with no delivery inside another or inside a
+call.
    serial_lines.py PROGRAM [RUNNER...]"""
 import os, pty, random, select, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
@@ -21,42 +22,36 @@ def sentence(n):
     return ('$%s*%02X\r\n' % (body, checksum)).encode()
 
 
-def piece_size(rng):
-    return 1 + rng.randrange((8, 120, 900, 6000)[rng.randrange(4)])
-
-
-def run(program, runner, mode, seed):
-    master, slave = pty.openpty()
-    env = dict(os.environ, VQ_SERIAL_PATH=os.ttyname(slave), VQ_SERIAL_MODE=mode)
-    image = ImageOutput(runner + [program], env)
-    image.expect('open 1')
-    stream = b''.join(sentence(n) for n in range(LINES))
-    rng = random.Random(seed)
-    sent = 0
+program, runner = sys.argv[1], sys.argv[2:]
+pairs = [pty.openpty() for _ in range(2)]
+env = dict(os.environ, VQ_SERIAL_PATH=os.ttyname(pairs[0][1]), VQ_SERIAL_PATH2=os.ttyname(pairs[1][1]))
+image = ImageOutput(runner + [program], env)
+image.expect('open 1')
+image.expect('open 1')
+stream = b''.join(sentence(n) for n in range(LINES))
+masters = [master for master, _ in pairs]
+sent = [0, 0]
+rng = random.Random(20261216)
+for master in masters:
     os.set_blocking(master, False)
-    while sent < len(stream):
-        size = min(piece_size(rng), len(stream) - sent)
+while min(sent) < len(stream):
+    i = rng.randrange(2)
+    size = min(1 + rng.randrange((8, 120, 900, 6000)[rng.randrange(4)]), len(stream) - sent[i])
+    try:
+        sent[i] += os.write(masters[i], stream[sent[i]:sent[i] + size])
+    except BlockingIOError:
+        pass
+    ready, _, _ = select.select(masters, [], [], rng.choice((0, 0, 0.001, 0.005)))
+    for master in ready:
         try:
-            sent += os.write(master, stream[sent:sent + size])
+            os.read(master, 65536)
         except BlockingIOError:
             pass
-        ready, _, _ = select.select([master], [], [], rng.choice((0, 0, 0.001, 0.005)))
-        if ready:
-            try:
-                os.read(master, 65536)
-            except BlockingIOError:
-                pass
+for mode in ('lookahead', 'readall'):
     got = image.line(timeout=60)
-    if got != 'lines %d wrong 0 nested 0' % LINES:
-        image.fail('%s: %s' % (mode, got))
-    status = image.proc.wait(60)
-    if status != 0:
-        image.fail('%s: exit status %d' % (mode, status))
-    os.close(master)
-    os.close(slave)
-
-
-program, runner = sys.argv[1], sys.argv[2:]
-for seed, mode in enumerate(('lookahead', 'readall')):
-    run(program, runner, mode, seed)
+    if got != '%s lines %d wrong 0 nested 0' % (mode, LINES):
+        image.fail(got)
+status = image.proc.wait(60)
+if status != 0:
+    image.fail('exit status %d' % status)
 print('ok')
