@@ -303,6 +303,66 @@ TEST_F(SerialDeviceTest, CallsInsideAHandlerTellNothingAndTheNextPassTellsWhatIs
   }
 }
 
+// An Error told inside DataAvailable (a Write or Reset the device refuses)
+// ends with DataAvailable still running: a Poll or a turn of the loop later
+// in it tells nothing of the port. An error that turn meets waits, too; the
+// passes after the handler tell it and the bytes that came.
+TEST_F(SerialDeviceTest, AnErrorInsideDataAvailableLeavesTheRestOfItHearingNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(RuntimeObject*)> fail;  // inside the handler, before the bytes come
+    std::function<void(RuntimeObject*)> poll;  // after them
+    const char* toldInside;
+    const char* toldInAll;  // by the handler and the passes after it
+  };
+  auto refusedWrite = [](RuntimeObject* s) {
+    Fake().writeErrno = EIO;
+    string text("x");
+    serialWrite(s, text.Storage());
+    Fake().writeErrno = 0;
+  };
+  auto refusedReset = [](RuntimeObject* s) {
+    AsSerial(s)->baud = 12345;
+    serialReset(s);
+    AsSerial(s)->baud = 13;
+  };
+  auto loopTurn = [](RuntimeObject*) { SerialPollAll(); };
+  auto failingLoopTurn = [](RuntimeObject*) {
+    Fake().waitingErrno = EIO;
+    SerialPollAll();
+    Fake().waitingErrno = 0;
+  };
+  const Case cases[] = {
+      {"a refused Write, then Poll", refusedWrite, [](RuntimeObject* s) { serialTick(s); }, "D E101", "D E101 D"},
+      {"a refused Write, then a turn", refusedWrite, loopTurn, "D E101", "D E101 D"},
+      {"a refused Reset, then Poll", refusedReset, [](RuntimeObject* s) { serialTick(s); }, "D E102", "D E102 D"},
+      {"a refused Reset, then a turn", refusedReset, loopTurn, "D E102", "D E102 D"},
+      {"a turn meeting a failing device", [](RuntimeObject*) {}, failingLoopTurn, "D", "D E101 D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialEvents().clear();
+    RuntimeObject* serial = OpenPort();
+    int deliveries = 0;
+    std::string inside;
+    OnSerialData() = [&](RuntimeObject* o) {
+      if (++deliveries > 1) return;
+      c.fail(o);
+      Fake().incoming = "b";
+      c.poll(o);
+      inside = Joined(SerialEvents());
+    };
+    Fake().incoming = "a";
+    for (int pass = 0; pass < 3; ++pass) SerialPollAll();
+    EXPECT_EQ(inside, c.toldInside);
+    EXPECT_EQ(Joined(SerialEvents()), c.toldInAll);
+    EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "ab");
+    OnSerialData() = nullptr;
+    serialClose(serial);
+    RuntimeUnlockObject(serial);
+  }
+}
+
 TEST_F(SerialDeviceTest, RefusedWritesKeepTheBytesAndOnlyRealFailuresAreReported) {
   RuntimeObject* serial = OpenPort();
   Fake().writeErrno = EAGAIN;

@@ -51,16 +51,19 @@ int32_t NoDriverHandle(RuntimeObject* object, int line) {
   return 0;
 }
 
-// Marks the object's handler as running for as long as it lives.
+// Marks the object's handler as running for as long as it lives. One handler
+// may be told inside another (an Error a Write meets inside DataAvailable):
+// when it returns, the outer one still runs.
 class Delivery {
  public:
-  explicit Delivery(SerialObject* s) : mSerial(s) { s->delivering = 1; }
-  ~Delivery() { mSerial->delivering = 0; }
+  explicit Delivery(SerialObject* s) : mSerial(s), mOuter(s->delivering) { s->delivering = 1; }
+  ~Delivery() { mSerial->delivering = mOuter; }
   Delivery(const Delivery&) = delete;
   Delivery& operator=(const Delivery&) = delete;
 
  private:
   SerialObject* mSerial;
+  uint8_t mOuter;
 };
 
 void Fire(RuntimeObject* object, int event) {
@@ -70,17 +73,21 @@ void Fire(RuntimeObject* object, int event) {
   }
 }
 
-// Read, ReadAll and Flush running: their polls take in bytes and set the
-// flags, and what they meet is told at the loop's turn, never from inside the
-// call (a DataAvailable handler reading lines would otherwise run again inside
-// its own Read and take the lines it was reading).
+// Read, ReadAll and Flush running, or a pass that tells nothing (one inside
+// a handler of the port): their polls take in bytes and set the flags, and
+// what they meet is told at the loop's turn, never from inside the call (a
+// DataAvailable handler reading lines would otherwise run again inside its
+// own Read and take the lines it was reading).
 int32_t gProgramCalls = 0;
 class ProgramCall {
  public:
-  ProgramCall() { ++gProgramCalls; }
-  ~ProgramCall() { --gProgramCalls; }
+  explicit ProgramCall(bool counts = true) : mCounts(counts) { gProgramCalls += mCounts; }
+  ~ProgramCall() { gProgramCalls -= mCounts; }
   ProgramCall(const ProgramCall&) = delete;
   ProgramCall& operator=(const ProgramCall&) = delete;
+
+ private:
+  const int32_t mCounts;
 };
 
 stringStorage* Handout(string text, RuntimeObject* encoding) {
@@ -158,6 +165,7 @@ void Tick(RuntimeObject* object, bool readDevice, bool deliver) {
   SerialObject* s = AsSerial(object);
   if (gSuspendCount > 0) return;
   deliver = deliver && !s->delivering;
+  const ProgramCall quiet(!deliver);
   // An error owed since the Error handler last ran, told outside it; the
   // handler may open the port or let the object go.
   if (deliver && s->owedError.Deliverable()) FireSerialError(object);
