@@ -303,9 +303,10 @@ TEST_F(SerialDeviceTest, CallsInsideAHandlerTellNothingAndTheNextPassTellsWhatIs
   }
 }
 
-// An Error told inside DataAvailable (a Write or Reset the device refuses)
-// ends with DataAvailable still running: a Poll or a turn of the loop later
-// in it tells nothing of the port. An error that turn meets waits, too; the
+// A turn of the loop inside DataAvailable tells nothing of the port, also
+// after an Error told inside it (a Write or Reset the device refuses) has
+// returned: DataAvailable still runs, and a Poll or a turn later in it tells
+// nothing either. An error that turn meets waits, too; the
 // passes after the handler tell it and the bytes that came.
 TEST_F(SerialDeviceTest, AnErrorInsideDataAvailableLeavesTheRestOfItHearingNothing) {
   struct Case {
@@ -337,6 +338,7 @@ TEST_F(SerialDeviceTest, AnErrorInsideDataAvailableLeavesTheRestOfItHearingNothi
       {"a refused Write, then a turn", refusedWrite, loopTurn, "D E101", "D E101 D"},
       {"a refused Reset, then Poll", refusedReset, [](RuntimeObject* s) { serialTick(s); }, "D E102", "D E102 D"},
       {"a refused Reset, then a turn", refusedReset, loopTurn, "D E102", "D E102 D"},
+      {"a turn", [](RuntimeObject*) {}, loopTurn, "D", "D D"},
       {"a turn meeting a failing device", [](RuntimeObject*) {}, failingLoopTurn, "D", "D E101 D"},
   };
   for (const Case& c : cases) {

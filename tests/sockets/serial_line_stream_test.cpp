@@ -272,4 +272,41 @@ TEST_F(SerialLineStreamTest, BytesAReadTookInAreToldByTheNextTurnWithoutWaiting)
   EXPECT_EQ(deliveries, 2) << "bytes taken with ReadAll are told again";
 }
 
+// Bytes a Read inside the handler took in wait for the handler to return; a
+// turn of the loop the handler makes meanwhile waits for an event as any
+// other does, instead of coming back at once for bytes it may not tell.
+TEST_F(SerialLineStreamTest, ATurnInsideTheHandlerWaitsWhileTheBytesItMayNotTellWait) {
+  int deliveries = 0, turns = 0;
+  bool expired = false;
+  OnSerialData() = [&](RuntimeObject*) {
+    if (++deliveries > 1) return;
+    ASSERT_EQ(write(master, "two\n", 4), 4);
+    struct pollfd p = {AsSerial(serial)->descriptor, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    EXPECT_EQ(Bytes(serialRead(serial, 4, nullptr)), "one\n");
+    ASSERT_EQ(SerialBytesAvailable(serial, 0), 4) << "the Read took in the bytes that came";
+    guint limit = g_timeout_add(
+        200,
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!expired && turns < 1000) {
+      DoOneEvent(true);
+      ++turns;
+    }
+    if (!expired) g_source_remove(limit);
+  };
+  ASSERT_EQ(write(master, "one\n", 4), 4);
+  struct pollfd p = {AsSerial(serial)->descriptor, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  serialTick(serial);
+  EXPECT_EQ(deliveries, 1);
+  EXPECT_LT(turns, 50) << "turns that came back at once";
+  for (int turn = 0; turn < 5 && deliveries < 2; ++turn) DoOneEvent(false);
+  EXPECT_EQ(deliveries, 2);
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "two\n");
+}
+
 }  // namespace serial_line_stream_test
