@@ -303,6 +303,37 @@ TEST_F(SerialDeviceTest, CallsInsideAHandlerTellNothingAndTheNextPassTellsWhatIs
   }
 }
 
+// The same calls made outside the port's handlers (from a Timer's Action, or
+// the program's own loop) take in the device's bytes and tell nothing either;
+// the next pass tells the bytes still held.
+TEST_F(SerialDeviceTest, CallsOutsideTheHandlersTellNothingAndTheNextPassTellsWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<std::string(RuntimeObject*)> call;
+    const char* got;
+    const char* toldAfter;
+  };
+  const Case cases[] = {
+      {"Read of one byte", [](RuntimeObject* s) { return Bytes(serialRead(s, 1, nullptr)); }, "a", "D"},
+      {"Read of everything", [](RuntimeObject* s) { return Bytes(serialRead(s, 10, nullptr)); }, "ab", ""},
+      {"ReadAll", [](RuntimeObject* s) { return Bytes(serialReadAll(s, nullptr)); }, "ab", ""},
+      {"Flush", [](RuntimeObject* s) { serialFlush(s); return std::string(); }, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialEvents().clear();
+    RuntimeObject* serial = OpenPort();
+    Fake().incoming = "ab";
+    EXPECT_EQ(c.call(serial), c.got);
+    EXPECT_EQ(Joined(SerialEvents()), "") << "told inside the call";
+    SerialPollAll();
+    SerialPollAll();
+    EXPECT_EQ(Joined(SerialEvents()), c.toldAfter);
+    serialClose(serial);
+    RuntimeUnlockObject(serial);
+  }
+}
+
 // A turn of the loop inside DataAvailable tells nothing of the port, also
 // after an Error told inside it (a Write or Reset the device refuses) has
 // returned: DataAvailable still runs, and a Poll or a turn later in it tells

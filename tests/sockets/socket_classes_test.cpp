@@ -28,6 +28,7 @@
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/console/ConsoleApplication.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/variants/Variant.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "sockets/core/SocketClasses.h"
@@ -474,6 +475,53 @@ TEST_F(SocketClassesTest, ADataHandlerThatFlushesOrPollsIsNeverEnteredAgainAndGe
     socketClose(client);
     RuntimeUnlockObject(client);
   }
+}
+
+// Data taken in by a turn inside the DataAvailable handler waits for the
+// handler to return; a turn the handler makes meanwhile waits for an event as
+// any other does, instead of coming back at once for data it may not tell.
+TEST_F(SocketClassesTest, ATurnInsideTheDataHandlerWaitsWhileTheDataItMayNotTellWaits) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  RuntimeObject* client = StartClient(ntohs(address.sin_port));
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  int deliveries = 0, turns = 0;
+  bool expired = false;
+  gAlsoOnData = [&](RuntimeObject* o) {
+    if (++deliveries > 1) return;
+    ASSERT_EQ(send(peer, "b", 1, MSG_NOSIGNAL), 1);
+    ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(o, 0) == 2; }));
+    guint limit = g_timeout_add(
+        200,
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!expired && turns < 1000) {
+      DoOneEvent(true);
+      ++turns;
+    }
+    if (!expired) g_source_remove(limit);
+  };
+  ASSERT_EQ(send(peer, "a", 1, MSG_NOSIGNAL), 1);
+  ASSERT_TRUE(PollUntil([&] { return deliveries >= 1; }));
+  EXPECT_LT(turns, 50) << "turns that came back at once";
+  EXPECT_TRUE(PollUntil([&] { return deliveries >= 2; })) << "the data that came inside the handler is told after it";
+  EXPECT_EQ(Taken(socketRead(client, 5, nullptr)), "ab");
+  gAlsoOnData = nullptr;
+  socketClose(client);
+  RuntimeUnlockObject(client);
+  close(peer);
+  close(listener);
 }
 
 class ServerSocketClassTest : public SocketClassesTest {
