@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "SerialTestSupport.h"
+#include "support/PollTimeouts.h"
 #include "runtime/loop/MainLoop.h"
 
 namespace serial_line_stream_test {
@@ -276,8 +277,8 @@ TEST_F(SerialLineStreamTest, BytesAReadTookInAreToldByTheNextTurnWithoutWaiting)
 // turn of the loop the handler makes meanwhile waits for an event as any
 // other does, instead of coming back at once for bytes it may not tell.
 TEST_F(SerialLineStreamTest, ATurnInsideTheHandlerWaitsWhileTheBytesItMayNotTellWait) {
-  int deliveries = 0, turns = 0;
-  bool expired = false;
+  int deliveries = 0;
+  std::vector<int> timeouts;
   OnSerialData() = [&](RuntimeObject*) {
     if (++deliveries > 1) return;
     ASSERT_EQ(write(master, "two\n", 4), 4);
@@ -285,25 +286,14 @@ TEST_F(SerialLineStreamTest, ATurnInsideTheHandlerWaitsWhileTheBytesItMayNotTell
     ASSERT_EQ(poll(&p, 1, 2000), 1);
     EXPECT_EQ(Bytes(serialRead(serial, 4, nullptr)), "one\n");
     ASSERT_EQ(SerialBytesAvailable(serial, 0), 4) << "the Read took in the bytes that came";
-    guint limit = g_timeout_add(
-        200,
-        [](gpointer flag) -> gboolean {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!expired && turns < 1000) {
-      DoOneEvent(true);
-      ++turns;
-    }
-    if (!expired) g_source_remove(limit);
+    timeouts = poll_timeouts::PollTimeoutsOfATurnThatMayWait([] { DoOneEvent(true); }, 20);
   };
   ASSERT_EQ(write(master, "one\n", 4), 4);
   struct pollfd p = {AsSerial(serial)->descriptor, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 2000), 1);
   serialTick(serial);
   EXPECT_EQ(deliveries, 1);
-  EXPECT_LT(turns, 50) << "turns that came back at once";
+  EXPECT_FALSE(poll_timeouts::WaitingPolls(timeouts).empty()) << "the turn came back at once";
   for (int turn = 0; turn < 5 && deliveries < 2; ++turn) DoOneEvent(false);
   EXPECT_EQ(deliveries, 2);
   EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "two\n");

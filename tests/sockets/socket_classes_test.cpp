@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../runtime/objects/definition_builder.h"
+#include "../support/PollTimeouts.h"
 #include "../support/RaiseCapture.h"
 #include "SocketTestSupport.h"
 #include "runtime/app/ApplicationObject.h"
@@ -493,28 +494,17 @@ TEST_F(SocketClassesTest, ATurnInsideTheDataHandlerWaitsWhileTheDataItMayNotTell
   ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
   int peer = accept(listener, nullptr, nullptr);
   ASSERT_GE(peer, 0);
-  int deliveries = 0, turns = 0;
-  bool expired = false;
+  int deliveries = 0;
+  std::vector<int> timeouts;
   gAlsoOnData = [&](RuntimeObject* o) {
     if (++deliveries > 1) return;
     ASSERT_EQ(send(peer, "b", 1, MSG_NOSIGNAL), 1);
     ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(o, 0) == 2; }));
-    guint limit = g_timeout_add(
-        200,
-        [](gpointer flag) -> gboolean {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!expired && turns < 1000) {
-      DoOneEvent(true);
-      ++turns;
-    }
-    if (!expired) g_source_remove(limit);
+    timeouts = poll_timeouts::PollTimeoutsOfATurnThatMayWait([] { DoOneEvent(true); }, 20);
   };
   ASSERT_EQ(send(peer, "a", 1, MSG_NOSIGNAL), 1);
   ASSERT_TRUE(PollUntil([&] { return deliveries >= 1; }));
-  EXPECT_LT(turns, 50) << "turns that came back at once";
+  EXPECT_FALSE(poll_timeouts::WaitingPolls(timeouts).empty()) << "the turn came back at once";
   EXPECT_TRUE(PollUntil([&] { return deliveries >= 2; })) << "the data that came inside the handler is told after it";
   EXPECT_EQ(Taken(socketRead(client, 5, nullptr)), "ab");
   gAlsoOnData = nullptr;
