@@ -14,6 +14,7 @@
 #include "runtime/memory/MemoryManager.h"
 #include "sockets/core/SocketCore.h"
 #include "support/FailingAllocations.h"
+#include "support/LanguageThreads.h"
 #include "support/RaiseCapture.h"
 
 namespace serial_device_test {
@@ -394,6 +395,53 @@ TEST_F(SerialDeviceTest, AnErrorInsideDataAvailableLeavesTheRestOfItHearingNothi
     serialClose(serial);
     RuntimeUnlockObject(serial);
   }
+}
+
+// A Write the device refuses on a language thread, while DataAvailable runs
+// on the main thread that let it run.
+RuntimeObject* gPortOfTheThread = nullptr;
+void WriteRefusedOnAThread(RuntimeObject*) {
+  Fake().writeErrno = EIO;
+  string text("x");
+  serialWrite(gPortOfTheThread, text.Storage());
+  Fake().writeErrno = 0;
+}
+
+// Threads take turns, so the Error handler told on a language thread inside
+// DataAvailable may end after DataAvailable has returned: once both have, the
+// port is told its bytes again.
+TEST_F(SerialDeviceTest, AHandlerOnAThreadEndingAfterTheOneItCameInsideLeavesThePortHeard) {
+  RuntimeObject* serial = OpenPort();
+  gPortOfTheThread = serial;
+  bool errorRuns = false, release = false;
+  OnSerialError() = [&](RuntimeObject*) {
+    errorRuns = true;
+    while (!release) YieldToNextThread();
+  };
+  RuntimeObject* thread = nullptr;
+  int deliveries = 0;
+  OnSerialData() = [&](RuntimeObject*) {
+    if (++deliveries > 1) return;
+    thread = language_threads::NewThread(WriteRefusedOnAThread);
+    threadRun(thread);
+    while (!errorRuns) YieldToNextThread();
+  };
+  Fake().incoming = "a";
+  SerialPollAll();
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(Joined(SerialEvents()), "D E101") << "DataAvailable returned; Error still runs";
+  release = true;
+  language_threads::Join(thread);
+  Fake().incoming = "b";
+  SerialPollAll();
+  SerialPollAll();
+  EXPECT_EQ(Joined(SerialEvents()), "D E101 D");
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "ab");
+  OnSerialData() = nullptr;
+  OnSerialError() = nullptr;
+  gPortOfTheThread = nullptr;
+  serialClose(serial);
+  RuntimeUnlockObject(serial);
 }
 
 TEST_F(SerialDeviceTest, RefusedWritesKeepTheBytesAndOnlyRealFailuresAreReported) {

@@ -51,19 +51,19 @@ int32_t NoDriverHandle(RuntimeObject* object, int line) {
   return 0;
 }
 
-// Marks the object's handler as running for as long as it lives. One handler
-// may be told inside another (an Error a Write meets inside DataAvailable):
-// when it returns, the outer one still runs.
+// Counts the object's handler as running for as long as it lives. One handler
+// may be told inside another (an Error a Write meets inside DataAvailable),
+// and on a language thread the inner one may end after the outer: the port
+// hears again once none runs, whatever the order they end in.
 class Delivery {
  public:
-  explicit Delivery(SerialObject* s) : mSerial(s), mOuter(s->delivering) { s->delivering = 1; }
-  ~Delivery() { mSerial->delivering = mOuter; }
+  explicit Delivery(SerialObject* s) : mSerial(s) { ++s->delivering; }
+  ~Delivery() { --mSerial->delivering; }
   Delivery(const Delivery&) = delete;
   Delivery& operator=(const Delivery&) = delete;
 
  private:
   SerialObject* mSerial;
-  uint8_t mOuter;
 };
 
 void Fire(RuntimeObject* object, int event) {

@@ -67,8 +67,9 @@ struct SerialObject {
   // that fails at once), told at a later turn of the loop, which keeps
   // polling while one is owed.
   OwedError owedError;
-  // One of the object's handlers runs: a turn of the loop inside it moves
-  // the object's bytes and keeps its events for after the handler returns.
+  // How many of the object's handlers run (one told inside another counts
+  // twice): a turn of the loop inside one moves the object's bytes and keeps
+  // its events for after the last returns.
   uint8_t delivering;
 };
 
