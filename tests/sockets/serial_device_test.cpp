@@ -28,7 +28,10 @@ class SerialDeviceTest : public ::testing::Test {
     OnSerialData() = nullptr;
     Fake().paths = {"/dev/fake0"};
   }
-  void TearDown() override { OnSerialData() = nullptr; }
+  void TearDown() override {
+    OnSerialData() = nullptr;
+    OnSerialError() = nullptr;
+  }
   // A recording Serial opened on the fake device, with the given settings.
   RuntimeObject* OpenPort(const std::function<void(SerialObject*)>& set = nullptr) {
     RuntimeObject* serial = NewSerialOn("/dev/fake0");

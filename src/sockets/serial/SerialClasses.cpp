@@ -51,10 +51,10 @@ int32_t NoDriverHandle(RuntimeObject* object, int line) {
   return 0;
 }
 
-// Counts the object's handler as running for as long as it lives. One handler
-// may be told inside another (an Error a Write meets inside DataAvailable),
-// and on a language thread the inner one may end after the outer: the port
-// hears again once none runs, whatever the order they end in.
+// Counts one of the object's handlers as running for as long as it lives.
+// One handler may be told inside another (an Error a Write meets inside
+// DataAvailable), and on a language thread the inner one may end after the
+// outer: the port hears again once none runs, whatever the order they end in.
 class Delivery {
  public:
   explicit Delivery(SerialObject* s) : mSerial(s) { ++s->delivering; }
