@@ -6,6 +6,7 @@
 // during the poll.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runtime/memory/MemoryManager.h"
 #include "sockets/core/SocketCore.h"
 #include "support/FailingAllocations.h"
+#include "support/LanguageThreads.h"
 #include "support/RaiseCapture.h"
 
 namespace serial_device_test {
@@ -26,7 +28,10 @@ class SerialDeviceTest : public ::testing::Test {
     OnSerialData() = nullptr;
     Fake().paths = {"/dev/fake0"};
   }
-  void TearDown() override { OnSerialData() = nullptr; }
+  void TearDown() override {
+    OnSerialData() = nullptr;
+    OnSerialError() = nullptr;
+  }
   // A recording Serial opened on the fake device, with the given settings.
   RuntimeObject* OpenPort(const std::function<void(SerialObject*)>& set = nullptr) {
     RuntimeObject* serial = NewSerialOn("/dev/fake0");
@@ -252,6 +257,193 @@ TEST_F(SerialDeviceTest, WatchedLinesFireTheirChangesOncePerPoll) {
   serialTick(serial);
   EXPECT_EQ(Joined(SerialEvents()), "L4 L4,8");
   RuntimeUnlockArray(watch);
+  RuntimeUnlockObject(serial);
+}
+
+// Inside DataAvailable, the program's Read, ReadAll, Flush and Poll take in
+// what the device has and tell nothing, neither the bytes nor an error they
+// meet; the next pass tells what is left to tell, once: the bytes still held,
+// or the error.
+TEST_F(SerialDeviceTest, CallsInsideAHandlerTellNothingAndTheNextPassTellsWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<void(RuntimeObject*)> call;
+    const char* toldAfter;  // by the pass after the handler, bytes only
+  };
+  const Case cases[] = {
+      {"Read of one byte", [](RuntimeObject* s) { Bytes(serialRead(s, 1, nullptr)); }, "D"},
+      {"Read of everything", [](RuntimeObject* s) { Bytes(serialRead(s, 10, nullptr)); }, ""},
+      {"ReadAll", [](RuntimeObject* s) { Bytes(serialReadAll(s, nullptr)); }, ""},
+      {"Flush", [](RuntimeObject* s) { serialFlush(s); }, ""},
+      {"Poll", [](RuntimeObject* s) { serialTick(s); }, "D"},
+  };
+  for (const Case& c : cases) {
+    for (bool failing : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (failing ? ", the device failing" : ""));
+      SerialEvents().clear();
+      RuntimeObject* serial = OpenPort();
+      int deliveries = 0;
+      OnSerialData() = [&](RuntimeObject* o) {
+        if (++deliveries > 1) return;
+        Fake().incoming = "bc";
+        if (failing) Fake().waitingErrno = EIO;
+        c.call(o);
+        Fake().waitingErrno = 0;
+        EXPECT_EQ(Joined(SerialEvents()), "D") << "told inside the call";
+      };
+      Fake().incoming = "a";
+      SerialPollAll();
+      SerialPollAll();
+      SerialPollAll();
+      // A failed query leaves the bytes with the device, read by the next pass.
+      std::string want = "D";
+      if (failing) want += " E101 D";
+      else if (*c.toldAfter) want += std::string(" ") + c.toldAfter;
+      EXPECT_EQ(Joined(SerialEvents()), want);
+      OnSerialData() = nullptr;
+      serialClose(serial);
+      RuntimeUnlockObject(serial);
+    }
+  }
+}
+
+// The same calls made outside the port's handlers (from a Timer's Action, or
+// the program's own loop) take in the device's bytes and tell nothing either;
+// the next pass tells the bytes still held.
+TEST_F(SerialDeviceTest, CallsOutsideTheHandlersTellNothingAndTheNextPassTellsWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<std::string(RuntimeObject*)> call;
+    const char* got;
+    const char* toldAfter;
+  };
+  const Case cases[] = {
+      {"Read of one byte", [](RuntimeObject* s) { return Bytes(serialRead(s, 1, nullptr)); }, "a", "D"},
+      {"Read of everything", [](RuntimeObject* s) { return Bytes(serialRead(s, 10, nullptr)); }, "ab", ""},
+      {"ReadAll", [](RuntimeObject* s) { return Bytes(serialReadAll(s, nullptr)); }, "ab", ""},
+      {"Flush", [](RuntimeObject* s) { serialFlush(s); return std::string(); }, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialEvents().clear();
+    RuntimeObject* serial = OpenPort();
+    Fake().incoming = "ab";
+    EXPECT_EQ(c.call(serial), c.got);
+    EXPECT_EQ(Joined(SerialEvents()), "") << "told inside the call";
+    SerialPollAll();
+    SerialPollAll();
+    EXPECT_EQ(Joined(SerialEvents()), c.toldAfter);
+    serialClose(serial);
+    RuntimeUnlockObject(serial);
+  }
+}
+
+// A turn of the loop inside DataAvailable tells nothing of the port, also
+// after an Error told inside it (a Write or Reset the device refuses) has
+// returned: DataAvailable still runs, and a Poll or a turn later in it tells
+// nothing either. An error that turn meets waits, too; the
+// passes after the handler tell it and the bytes that came.
+TEST_F(SerialDeviceTest, AnErrorInsideDataAvailableLeavesTheRestOfItHearingNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(RuntimeObject*)> fail;  // inside the handler, before the bytes come
+    std::function<void(RuntimeObject*)> poll;  // after them
+    const char* toldInside;
+    const char* toldInAll;  // by the handler and the passes after it
+  };
+  auto refusedWrite = [](RuntimeObject* s) {
+    Fake().writeErrno = EIO;
+    string text("x");
+    serialWrite(s, text.Storage());
+    Fake().writeErrno = 0;
+  };
+  auto refusedReset = [](RuntimeObject* s) {
+    AsSerial(s)->baud = 12345;
+    serialReset(s);
+    AsSerial(s)->baud = 13;
+  };
+  auto loopTurn = [](RuntimeObject*) { SerialPollAll(); };
+  auto failingLoopTurn = [](RuntimeObject*) {
+    Fake().waitingErrno = EIO;
+    SerialPollAll();
+    Fake().waitingErrno = 0;
+  };
+  const Case cases[] = {
+      {"a refused Write, then Poll", refusedWrite, [](RuntimeObject* s) { serialTick(s); }, "D E101", "D E101 D"},
+      {"a refused Write, then a turn", refusedWrite, loopTurn, "D E101", "D E101 D"},
+      {"a refused Reset, then Poll", refusedReset, [](RuntimeObject* s) { serialTick(s); }, "D E102", "D E102 D"},
+      {"a refused Reset, then a turn", refusedReset, loopTurn, "D E102", "D E102 D"},
+      {"a turn", [](RuntimeObject*) {}, loopTurn, "D", "D D"},
+      {"a turn meeting a failing device", [](RuntimeObject*) {}, failingLoopTurn, "D", "D E101 D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialEvents().clear();
+    RuntimeObject* serial = OpenPort();
+    int deliveries = 0;
+    std::string inside;
+    OnSerialData() = [&](RuntimeObject* o) {
+      if (++deliveries > 1) return;
+      c.fail(o);
+      Fake().incoming = "b";
+      c.poll(o);
+      inside = Joined(SerialEvents());
+    };
+    Fake().incoming = "a";
+    for (int pass = 0; pass < 3; ++pass) SerialPollAll();
+    EXPECT_EQ(inside, c.toldInside);
+    EXPECT_EQ(Joined(SerialEvents()), c.toldInAll);
+    EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "ab");
+    OnSerialData() = nullptr;
+    serialClose(serial);
+    RuntimeUnlockObject(serial);
+  }
+}
+
+// A Write the device refuses on a language thread, while DataAvailable runs
+// on the main thread that let it run.
+RuntimeObject* gPortOfTheThread = nullptr;
+void WriteRefusedOnAThread(RuntimeObject*) {
+  Fake().writeErrno = EIO;
+  string text("x");
+  serialWrite(gPortOfTheThread, text.Storage());
+  Fake().writeErrno = 0;
+}
+
+// Threads take turns, so the Error handler told on a language thread inside
+// DataAvailable may end after DataAvailable has returned: once both have, the
+// port is told its bytes again.
+TEST_F(SerialDeviceTest, AHandlerOnAThreadEndingAfterTheOneItCameInsideLeavesThePortHeard) {
+  RuntimeObject* serial = OpenPort();
+  gPortOfTheThread = serial;
+  bool errorRuns = false, release = false;
+  OnSerialError() = [&](RuntimeObject*) {
+    errorRuns = true;
+    while (!release) YieldToNextThread();
+  };
+  RuntimeObject* thread = nullptr;
+  int deliveries = 0;
+  OnSerialData() = [&](RuntimeObject*) {
+    if (++deliveries > 1) return;
+    thread = language_threads::NewThread(WriteRefusedOnAThread);
+    threadRun(thread);
+    while (!errorRuns) YieldToNextThread();
+  };
+  Fake().incoming = "a";
+  SerialPollAll();
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(Joined(SerialEvents()), "D E101") << "DataAvailable returned; Error still runs";
+  release = true;
+  language_threads::Join(thread);
+  Fake().incoming = "b";
+  SerialPollAll();
+  SerialPollAll();
+  EXPECT_EQ(Joined(SerialEvents()), "D E101 D");
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "ab");
+  OnSerialData() = nullptr;
+  OnSerialError() = nullptr;
+  gPortOfTheThread = nullptr;
+  serialClose(serial);
   RuntimeUnlockObject(serial);
 }
 

@@ -6,22 +6,30 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../runtime/objects/definition_builder.h"
+#include "../support/PollTimeouts.h"
 #include "../support/RaiseCapture.h"
 #include "SocketTestSupport.h"
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/console/ConsoleApplication.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/variants/Variant.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "sockets/core/SocketClasses.h"
@@ -44,7 +52,12 @@ void OnConnected(RuntimeObject* o) {
   gLog.push_back("Connected");
   gConnectedOrder.push_back(o);
 }
-void OnDataAvailable(RuntimeObject*) { gLog.push_back("DataAvailable"); }
+// Runs inside DataAvailable, when set.
+std::function<void(RuntimeObject*)> gAlsoOnData;
+void OnDataAvailable(RuntimeObject* o) {
+  gLog.push_back("DataAvailable");
+  if (gAlsoOnData) gAlsoOnData(o);
+}
 void OnError(RuntimeObject* o) { gLog.push_back("Error " + std::to_string(socketLastErrorCode(o, 0))); }
 void OnSendComplete(RuntimeObject*, int32_t aborted) { gLog.push_back("SendComplete " + std::to_string(aborted)); }
 int32_t OnSendProgress(RuntimeObject*, int32_t, int32_t) { return gAbortProgress ? 1 : 0; }
@@ -159,7 +172,10 @@ class SocketClassesTest : public ::testing::Test {
     gKeepAdded = false;
     gAlsoOnAdd = nullptr;
   }
-  void TearDown() override { gAlsoOnAdd = nullptr; }
+  void TearDown() override {
+    gAlsoOnAdd = nullptr;
+    gAlsoOnData = nullptr;
+  }
 };
 
 TEST_F(SocketClassesTest, DefinitionsHaveTheContractSizesAndSupers) {
@@ -359,6 +375,143 @@ TEST_F(SocketClassesTest, FlushReturnsWhenThePeerResetsAndErrorFires) {
   EXPECT_EQ(SocketIsConnected(client, 0), 0);
   EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
   RuntimeUnlockObject(client);
+}
+
+// A peer on loopback, on a thread of its own: it streams 2,000 numbered lines
+// in random pieces (1 byte to 3 KB), pausing between pieces until the client
+// sends something or up to 2 ms pass, and drops whatever the client sends.
+class LineStreamer {
+ public:
+  LineStreamer() {
+    mListener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(mListener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(mListener, 1) != 0 ||
+        getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    mPort = ntohs(address.sin_port);
+    mThread = std::thread([this] { Run(); });
+  }
+  ~LineStreamer() {
+    mStop = true;
+    if (mThread.joinable()) mThread.join();
+    close(mListener);
+  }
+  int Port() const { return mPort; }
+
+ private:
+  void Run() {
+    struct pollfd waiting = {mListener, POLLIN, 0};
+    while (!mStop && poll(&waiting, 1, 20) == 0) {
+    }
+    if (mStop) return;
+    int connection = accept(mListener, nullptr, nullptr);
+    int on = 1;
+    setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::string data;
+    char line[32];
+    for (int n = 0; n < 2000; ++n) data += std::string(line, size_t(std::snprintf(line, sizeof line, "line %05d\n", n)));
+    std::mt19937 random(7);
+    const size_t limits[] = {8, 200, 3000};
+    size_t sent = 0;
+    char sink[65536];
+    while (!mStop) {
+      if (sent < data.size()) {
+        size_t size = std::min(data.size() - sent, 1 + random() % limits[random() % 3]);
+        ssize_t n = send(connection, data.data() + sent, size, MSG_NOSIGNAL);
+        if (n < 0) break;
+        sent += size_t(n);
+      }
+      struct pollfd from = {connection, POLLIN, 0};
+      if (poll(&from, 1, sent < data.size() ? int(random() % 3) : 20) > 0 && recv(connection, sink, sizeof sink, 0) <= 0)
+        break;
+    }
+    close(connection);
+  }
+
+  int mListener = -1;
+  int mPort = 0;
+  std::atomic<bool> mStop{false};
+  std::thread mThread;
+};
+
+// A DataAvailable handler that reads line by line with Lookahead and Read and
+// answers each line, flushing the answer or polling, while the peer keeps
+// sending: the data that comes during its Flush or Poll is told after it
+// returns, never inside it, and every line comes once, whole and in order.
+TEST_F(SocketClassesTest, ADataHandlerThatFlushesOrPollsIsNeverEnteredAgainAndGetsEveryLine) {
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "Flush" : "Poll");
+    gLog.clear();
+    LineStreamer peer;
+    RuntimeObject* client = StartClient(peer.Port());
+    ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+    std::vector<std::string> lines;
+    int depth = 0, nested = 0;
+    gAlsoOnData = [&](RuntimeObject* o) {
+      if (depth++ > 0) ++nested;
+      for (;;) {
+        std::string held = Taken(socketLookahead(o, nullptr));
+        size_t end = held.find('\n');
+        if (end == std::string::npos) break;
+        lines.push_back(Taken(socketRead(o, int32_t(end + 1), nullptr)));
+        WriteBytes(o, 3, 'k');
+        if (flush) TCPSocketFlush(o);
+        else socketPoll(o);
+      }
+      --depth;
+    };
+    EXPECT_TRUE(PollUntil([&] { return lines.size() >= 2000; }, 60000)) << lines.size() << " lines";
+    int wrong = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+      char want[32];
+      std::snprintf(want, sizeof want, "line %05d\n", int(n));
+      if (lines[n] != want && wrong++ == 0) ADD_FAILURE() << "line " << n << " reads " << lines[n];
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(nested, 0) << "DataAvailable delivered inside its own handler";
+    gAlsoOnData = nullptr;
+    socketClose(client);
+    RuntimeUnlockObject(client);
+  }
+}
+
+// Data taken in by a turn inside the DataAvailable handler waits for the
+// handler to return; a turn the handler makes meanwhile waits for an event as
+// any other does, instead of coming back at once for data it may not tell.
+TEST_F(SocketClassesTest, ATurnInsideTheDataHandlerWaitsWhileTheDataItMayNotTellWaits) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  RuntimeObject* client = StartClient(ntohs(address.sin_port));
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  int deliveries = 0;
+  std::vector<int> timeouts;
+  gAlsoOnData = [&](RuntimeObject* o) {
+    if (++deliveries > 1) return;
+    ASSERT_EQ(send(peer, "b", 1, MSG_NOSIGNAL), 1);
+    ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(o, 0) == 2; }));
+    timeouts = poll_timeouts::PollTimeoutsOfATurnThatMayWait([] { DoOneEvent(true); }, 20);
+  };
+  ASSERT_EQ(send(peer, "a", 1, MSG_NOSIGNAL), 1);
+  ASSERT_TRUE(PollUntil([&] { return deliveries >= 1; }));
+  EXPECT_FALSE(poll_timeouts::WaitingPolls(timeouts).empty()) << "the turn came back at once";
+  EXPECT_TRUE(PollUntil([&] { return deliveries >= 2; })) << "the data that came inside the handler is told after it";
+  EXPECT_EQ(Taken(socketRead(client, 5, nullptr)), "ab");
+  gAlsoOnData = nullptr;
+  socketClose(client);
+  RuntimeUnlockObject(client);
+  close(peer);
+  close(listener);
 }
 
 class ServerSocketClassTest : public SocketClassesTest {

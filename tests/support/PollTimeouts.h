@@ -42,6 +42,22 @@ inline std::vector<int> WaitingPolls(const std::vector<int>& timeouts) {
   return waiting;
 }
 
+// The timeouts of the polls of a turn that may wait (the action), which a
+// timer of the given length ends should nothing else.
+inline std::vector<int> PollTimeoutsOfATurnThatMayWait(const std::function<void()>& turn, guint milliseconds) {
+  bool expired = false;
+  guint limit = g_timeout_add(
+      milliseconds,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  std::vector<int> timeouts = PollTimeoutsDuring(turn);
+  if (!expired) g_source_remove(limit);
+  return timeouts;
+}
+
 // While it lives, a poll of the default main context that would wait for a
 // timeout waits without end instead: only a ready descriptor ends a wait (a
 // timeout already due still polls without waiting), so a test sees whether

@@ -51,10 +51,44 @@ int32_t NoDriverHandle(RuntimeObject* object, int line) {
   return 0;
 }
 
+// Counts one of the object's handlers as running for as long as it lives.
+// One handler may be told inside another (an Error a Write meets inside
+// DataAvailable), and on a language thread the inner one may end after the
+// outer: the port hears again once none runs, whatever the order they end in.
+class Delivery {
+ public:
+  explicit Delivery(SerialObject* s) : mSerial(s) { ++s->delivering; }
+  ~Delivery() { --mSerial->delivering; }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+
+ private:
+  SerialObject* mSerial;
+};
+
 void Fire(RuntimeObject* object, int event) {
-  if (auto handler = reinterpret_cast<void (*)(RuntimeObject*)>(GetEventHandler(object, gSerialEvents[event].hook)))
+  if (auto handler = reinterpret_cast<void (*)(RuntimeObject*)>(GetEventHandler(object, gSerialEvents[event].hook))) {
+    Delivery delivery(AsSerial(object));
     handler(object);
+  }
 }
+
+// Read, ReadAll and Flush running, or a pass that tells nothing (one inside
+// a handler of the port): their polls take in bytes and set the flags, and
+// what they meet is told at the loop's turn, never from inside the call (a
+// DataAvailable handler reading lines would otherwise run again inside its
+// own Read and take the lines it was reading).
+int32_t gProgramCalls = 0;
+class ProgramCall {
+ public:
+  explicit ProgramCall(bool counts = true) : mCounts(counts) { gProgramCalls += mCounts; }
+  ~ProgramCall() { gProgramCalls -= mCounts; }
+  ProgramCall(const ProgramCall&) = delete;
+  ProgramCall& operator=(const ProgramCall&) = delete;
+
+ private:
+  const int32_t mCounts;
+};
 
 stringStorage* Handout(string text, RuntimeObject* encoding) {
   text.SetEncoding(encoding ? reinterpret_cast<const TextEncodingObject*>(encoding)->code : kEncodingUnknown);
@@ -103,8 +137,10 @@ void CheckWatchedLines(RuntimeObject* object) {
   if (!array) return;
   std::copy(changed, changed + count, static_cast<int32_t*>(array->storage));
   if (auto handler = reinterpret_cast<void (*)(RuntimeObject*, RuntimeArray*)>(
-          GetEventHandler(object, gSerialEvents[kSerialLineStateChanged].hook)))
+          GetEventHandler(object, gSerialEvents[kSerialLineStateChanged].hook))) {
+    Delivery delivery(s);
     handler(object, array);
+  }
   RuntimeUnlockArray(array);
 }
 
@@ -121,23 +157,75 @@ bool ReadinessAnnouncesBytes(const SerialObject* s) {
 }
 
 // One poll of an open port; the caller keeps the object alive. readDevice
-// false leaves the descriptor unasked (its readiness reads it).
-void Tick(RuntimeObject* object, bool readDevice) {
+// false leaves the descriptor unasked (its readiness reads it). The bytes move
+// whoever polls; the events are told only with deliver, and never while one
+// of the object's handlers runs (one delivery at a time per object): the
+// flags keep them for a turn after it.
+void Tick(RuntimeObject* object, bool readDevice, bool deliver) {
   SerialObject* s = AsSerial(object);
   if (gSuspendCount > 0) return;
+  deliver = deliver && !s->delivering;
+  const ProgramCall quiet(!deliver);
   // An error owed since the Error handler last ran, told outside it; the
   // handler may open the port or let the object go.
-  if (s->owedError.Deliverable()) FireSerialError(object);
+  if (deliver && s->owedError.Deliverable()) FireSerialError(object);
   if (!s->open) return;
   SerialSendBreakIfSet(object);
   if (s->open && s->sendBuffer->Amount() != 0) WriteFromSendBuffer(object);
   if (s->open && readDevice && SerialReadWaiting(object, s->receiveBuffer) > 0) s->dataArrived = 1;
-  if (s->dataArrived) {
+  if (deliver && s->dataArrived) {
     s->dataArrived = 0;
     Fire(object, kSerialDataAvailable);
   }
-  if (s->open) CheckWatchedLines(object);
+  if (deliver && s->open) CheckWatchedLines(object);
   UpdateSerialWatch(object);
+}
+
+// The poll of the program's own Read, ReadAll or Flush.
+void PollForProgramCall(RuntimeObject* object) {
+  RuntimeLockObject(object);
+  {
+    ProgramCall call;
+    Tick(object, true, false);
+  }
+  RuntimeUnlockObject(object);
+}
+
+// A receive buffer the program emptied has nothing left to announce.
+void ForgetArrivalWhenEmpty(SerialObject* s) {
+  if (!s->receiveBuffer || s->receiveBuffer->Amount() == 0) s->dataArrived = 0;
+}
+
+// Bytes a program's call took in wake no descriptor: while a port that can
+// hear of them holds some unannounced, the loop does not wait, and its pass
+// tells them.
+bool AnyArrivalToAnnounce() {
+  if (gSuspendCount > 0) return false;
+  for (SerialObject* s = gLiveSerials; s; s = s->next)
+    if (s->dataArrived && s->open && !s->delivering && s->header.refCount > 0) return true;
+  return false;
+}
+
+gboolean PrepareArrivals(GSource*, gint* timeout) {
+  *timeout = -1;
+  return AnyArrivalToAnnounce();
+}
+
+gboolean DispatchArrivals(GSource*, GSourceFunc, gpointer) {
+  SerialPollAll();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs gArrivalFuncs = {PrepareArrivals, nullptr, DispatchArrivals, nullptr, nullptr, nullptr};
+
+// Made once, with the first port opened; a loop turned inside a handler
+// tells the other ports' arrivals too.
+void WatchArrivalsToAnnounce() {
+  static GSource* source = nullptr;
+  if (source) return;
+  source = g_source_new(&gArrivalFuncs, sizeof(GSource));
+  g_source_set_can_recurse(source, TRUE);
+  g_source_attach(source, nullptr);
 }
 
 // A port's descriptor woke the loop: the serial pass runs. A hang-up (the
@@ -178,11 +266,12 @@ void ReportSerialError(RuntimeObject* object, int32_t error) {
 
 // From inside the object's own Error handler an error waits for a later turn:
 // a handler that opens the port again, where that fails at once, would hear it
-// from inside itself, deeper with every failure.
+// from inside itself, deeper with every failure. So does one that the
+// program's Read, ReadAll or Flush meets: those calls fire nothing.
 void FireSerialError(RuntimeObject* object) {
   if (!object) return;
   SerialObject* s = AsSerial(object);
-  if (s->owedError.Hearing()) {
+  if (s->owedError.Hearing() || gProgramCalls > 0) {
     // The polling task keeps the turns coming that tell it.
     if (s->owedError.Owe()) AddPolledDevice();
     return;
@@ -369,7 +458,7 @@ void SerialPollAll() {
   while (s) {
     // The loop's turns need not ask a port whose bytes wake the loop: the pass
     // of that readiness reads them, and while one runs every pass reads.
-    Tick(&s->header, gReadinessPasses > 0 || !ReadinessAnnouncesBytes(s));
+    Tick(&s->header, gReadinessPasses > 0 || !ReadinessAnnouncesBytes(s), true);
     SerialObject* next = LiveFrom(s->next);
     if (next) RuntimeLockObject(&next->header);
     RuntimeUnlockObject(&s->header);
@@ -409,6 +498,7 @@ void SerialDeviceOpened(RuntimeObject* object) {
   if (!s->device) return;
   s->device->systemDescriptor = gSerialFunctions.open == &::open ? 1 : 0;
   s->device->watch = new SocketWatch(SerialReady, s);
+  WatchArrivalsToAnnounce();
   UpdateSerialWatch(object);
 }
 
@@ -450,6 +540,7 @@ void RuntimeSerialInitializer(RuntimeObject* object) {
   s->rtsLine = 1;
   s->descriptor = -1;
   s->owedError = OwedError();
+  s->delivering = 0;
   s->lineMemory = new IntMap<uint8_t>();
   s->sendBuffer = new MemoryManager();
   s->receiveBuffer = new MemoryManager();
@@ -484,8 +575,13 @@ void serialTick(RuntimeObject* object) {
     ReportFailedAssertion(kSource, __LINE__, "ctl");
     return;
   }
+  // Inside one of the object's handlers the Poll is a call like Read's.
+  if (AsSerial(object)->delivering) {
+    PollForProgramCall(object);
+    return;
+  }
   RuntimeLockObject(object);
-  Tick(object, true);
+  Tick(object, true, true);
   RuntimeUnlockObject(object);
 }
 
@@ -494,6 +590,7 @@ void serialClose(RuntimeObject* object) {
   SerialObject* s = AsSerial(object);
   SerialCloseDevice(object);
   if (s->receiveBuffer) s->receiveBuffer->Clear();
+  s->dataArrived = 0;
   s->open = 0;
   DropOwedSerialError(object);
 }
@@ -516,16 +613,18 @@ void serialWrite(RuntimeObject* object, stringStorage* text) {
 
 stringStorage* serialRead(RuntimeObject* object, int32_t count, RuntimeObject* encoding) {
   if (!object) return nullptr;
-  serialTick(object);
+  PollForProgramCall(object);
   MemoryManager* buffer = AsSerial(object)->receiveBuffer;
   if (count <= 0 || !buffer) return Handout(string(), encoding);
   uint32_t n = std::min(uint32_t(count), buffer->Amount());
-  return Handout(TakeBytes(buffer, n, true), encoding);
+  string taken = TakeBytes(buffer, n, true);
+  ForgetArrivalWhenEmpty(AsSerial(object));
+  return Handout(taken, encoding);
 }
 
 stringStorage* serialReadAll(RuntimeObject* object, RuntimeObject* encoding) {
   if (!object) return nullptr;
-  serialTick(object);
+  PollForProgramCall(object);
   SerialObject* s = AsSerial(object);
   if (!s->receiveBuffer) return nullptr;
   string all = TakeBytes(s->receiveBuffer, s->receiveBuffer->Amount(), true);
@@ -542,12 +641,16 @@ stringStorage* serialLookahead(RuntimeObject* object, RuntimeObject* encoding) {
 void serialFlush(RuntimeObject* object) {
   if (!object) return;
   RuntimeLockObject(object);
-  serialTick(object);
-  SerialObject* s = AsSerial(object);
-  if (s->receiveBuffer) s->receiveBuffer->Clear();
-  serialXmitWait(object);
-  if (s->sendBuffer) s->sendBuffer->Clear();
-  UpdateSerialWatch(object);
+  {
+    ProgramCall call;
+    SerialObject* s = AsSerial(object);
+    Tick(object, true, false);
+    if (s->receiveBuffer) s->receiveBuffer->Clear();
+    s->dataArrived = 0;
+    serialXmitWait(object);
+    if (s->sendBuffer) s->sendBuffer->Clear();
+    UpdateSerialWatch(object);
+  }
   RuntimeUnlockObject(object);
 }
 

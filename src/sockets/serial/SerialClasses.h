@@ -37,6 +37,9 @@ void UpdateSerialWatch(RuntimeObject* object);
 extern "C" {
 void RuntimeSerialInitializer(RuntimeObject* object);
 void RuntimeSerialFinalizer(RuntimeObject* object);
+// The program's Poll: one poll, whose events are told unless a handler of the
+// object runs (then only the bytes move, as in Read, ReadAll and Flush, whose
+// polls tell nothing; a turn of the loop after the handler tells them).
 void serialTick(RuntimeObject* object);
 void serialClose(RuntimeObject* object);
 void serialWrite(RuntimeObject* object, stringStorage* text);

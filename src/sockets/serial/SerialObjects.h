@@ -67,6 +67,10 @@ struct SerialObject {
   // that fails at once), told at a later turn of the loop, which keeps
   // polling while one is owed.
   OwedError owedError;
+  // How many of the object's handlers run (one told inside another counts
+  // twice): a turn of the loop inside one moves the object's bytes and keeps
+  // its events for after the last returns.
+  uint8_t delivering;
 };
 
 struct SerialPortObject {
@@ -88,7 +92,7 @@ static_assert(offsetof(SerialObject, bits) == 24 && offsetof(SerialObject, port)
                   offsetof(SerialObject, lastErrorCode) == 48 && offsetof(SerialObject, descriptor) == 60 &&
                   offsetof(SerialObject, dataArrived) == 68 && offsetof(SerialObject, next) == 80 &&
                   offsetof(SerialObject, breakFlag) == 84 && offsetof(SerialObject, owedError) == 85 &&
-                  sizeof(SerialObject) == kSerialInstanceSize,
+                  offsetof(SerialObject, delivering) == 87 && sizeof(SerialObject) == kSerialInstanceSize,
               "Serial fields in their order from 24; 88 bytes");
 static_assert(offsetof(SerialPortObject, name) == 24 && offsetof(SerialPortObject, maximumSpeed) == 40 &&
                   sizeof(SerialPortObject) == kSerialPortInstanceSize,

@@ -317,11 +317,15 @@ void TCPSocket::DeliverEvents() {
     else if (hooks.fireConnected) hooks.fireConnected(owner);
   }
 
-  if (mDataPending && deliverable()) {
+  // A program's handler hears its data once at a time (the debugger's own
+  // connection, with no owner, takes its lines before it acts on them).
+  if (mDataPending && !mHearingData && deliverable()) {
     mEvents |= kSocketEventDataAvailable;
     mDataPending = 0;
+    mHearingData = owner ? 1 : 0;
     if (mDelegate) mDelegate->DataAvailable(this);
     else if (hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
+    mHearingData = 0;
   }
 
   auto deliverSendComplete = [&] {

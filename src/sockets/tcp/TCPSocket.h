@@ -116,6 +116,10 @@ class TCPSocket : public SocketCore {
   // greeting an AddSocket handler writes for the next client) are the next
   // client's.
   uint32_t mUnsentOfLastConnection = 0;
+  // The DataAvailable handler of the owner runs: data that comes meanwhile
+  // (through its own Flush or Poll, or a loop it turns) is told once it has
+  // returned, not inside it, where it would take the lines it was reading.
+  uint8_t mHearingData = 0;
 
   // A connection is made or handed over: connected, its Connected event pending.
   void BeginConnection() {

@@ -665,12 +665,13 @@ void TCPSocketPosix::Close(bool fromDestructor) {
 // never answers true poll after poll. A refill asked for while an AddSocket
 // handler runs (and turns the loop) holds back this socket's delivery until
 // the handler returns; so does an error owed while the Error handler runs (a
-// handler that shows a dialog after a failed reconnect).
+// handler that shows a dialog after a failed reconnect), and data that came
+// while the DataAvailable handler runs.
 bool TCPSocketPosix::HasDeliverableEvents() {
   const bool errorDeliverable = mOwedError.Deliverable();
   if ((mDescriptor < 0 && !errorDeliverable) || (mRefillPending && PoolRefillUnderWay())) return false;
-  if (!(mConnectedPending || mDataPending || mSendCompletePending || errorDeliverable || mRefillPending ||
-        mProgressPending))
+  if (!(mConnectedPending || (mDataPending && !mHearingData) || mSendCompletePending || errorDeliverable ||
+        mRefillPending || mProgressPending))
     return false;
   return mOwner ? !SocketEventsSuspended() : mDelegate != nullptr;
 }
