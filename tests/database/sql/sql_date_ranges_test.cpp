@@ -103,13 +103,6 @@ class SQLDateRangesTest : public BuiltInSQLTest {
     return NewDateFromFields(w.date[0], w.date[1], w.date[2], w.date[3], w.date[4], w.date[5]);
   }
   Rows_ Row(int id) { return Sel("SELECT n, d, t FROM log WHERE id = " + std::to_string(id)); }
-  void Reopen() {
-    Run("COMMIT");
-    databaseClose(m_db);
-    RuntimeUnlockObject(m_db);
-    m_db = OpenDatabase("sql.vdb");
-    ASSERT_NE(m_db, nullptr);
-  }
 };
 
 // Every field a little inside and a little past each end of its range, and far
