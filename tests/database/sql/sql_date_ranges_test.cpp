@@ -1,6 +1,6 @@
-// Dates and times enter a table as three 16-bit fields, each within its range:
-// year 0 to 65535, month 1 to 12, day 1 to 31, hour 0 to 23, minute and
-// second 0 to 59. A field past its range is refused with 2003 on every road a
+// Dates and times enter a table as three 16-bit fields, each from 0 to 65535
+// (a month 13 or an hour 24 as written, as stored files hold them). A field
+// past its 16 bits is refused with 2003 on every road a
 // value takes into a column (INSERT, UPDATE, a RecordSet's fields, a
 // DatabaseRecord; texts and Date objects), never stored as its low 16 bits,
 // and the refused write leaves the table and the row as they were. Conditions
@@ -124,22 +124,26 @@ TEST_F(SQLDateRangesTest, FieldsPastTheirRangesAreRefusedOnEveryRoad) {
       {"d", "99999999999999999999999-01-01", nullptr},
       {"d", "2020-1-1", "2020-01-01"},
       {"d", "2020-12-31", "2020-12-31"},
-      {"d", "2020-0-10", nullptr},
-      {"d", "2020-13-01", nullptr},
+      {"d", "2020-0-10", "2020-00-10"},
+      {"d", "2020-13-01", "2020-13-01"},
       {"d", "2020-65537-01", nullptr},
-      {"d", "2020-05-0", nullptr},
-      {"d", "2020-05-32", nullptr},
+      {"d", "2020-05-0", "2020-05-00"},
+      {"d", "2020-05-32", "2020-05-32"},
+      {"d", "0000-00-00", "0-00-00"},
+      {"d", "2020-65535-65535", "2020-65535-65535"},
       {"d", "2020-01-65537", nullptr},
       {"d", " 2024-02-29 10:00:00 ", "2024-02-29"},
       {"t", "0:0:0", "00:00:00"},
       {"t", "23:59:59", "23:59:59"},
       {"t", "12:30", "12:30:00"},
-      {"t", "24:00:00", nullptr},
+      {"t", "24:00:00", "24:00:00"},
+      {"t", "65535:65535:65535", "65535:65535:65535"},
       {"t", "-1:00:00", nullptr},  // 65535 in its low bits
       {"t", "65548:00:00", nullptr},  // 12
-      {"t", "12:60", nullptr},
+      {"t", "12:60", "12:60:00"},
       {"t", "12:-1:00", nullptr},
-      {"t", "12:00:60", nullptr},
+      {"t", "12:00:60", "12:00:60"},
+      {"t", "12:00:65536", nullptr},
       {"t", "12:00:-1", nullptr},
       {"t", "2020-01-01 07:08:09", "07:08:09"},
   };
