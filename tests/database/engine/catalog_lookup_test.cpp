@@ -14,6 +14,9 @@
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
 #include "database/engine/EngineTables.h"
+#include "database/engine/Keys.h"
+#include "database/engine/TableTree.h"
+#include "database/engine/UserTables.h"
 #include "database/interface/WorkCounts.h"
 
 namespace catalog_lookup_test {
@@ -140,6 +143,94 @@ TEST_F(CatalogLookupTest, NamesFoldTheirASCIILettersOnly) {
   EXPECT_EQ(Values("gONE"), std::vector<std::string>{"again"});
   Reopen();
   EXPECT_EQ(Values("GONE"), std::vector<std::string>{"again"});
+}
+
+// A file an older build wrote may list two tables whose names differ only in
+// the case of their ASCII letters. Every spelling names the one listed last in
+// the catalog's order, as when a lookup walked the list; the other table's rows
+// stay in the file, untouched by writes through that name.
+TEST_F(CatalogLookupTest, NamesAlikeInAnOlderCatalogNameTheTableListedLast) {
+  Make("alike.vdb");
+  // A table listed as an older build listed it: its tree, its name and its column.
+  auto list = [&](const std::string& name, const std::string& row) {
+    vqdbFile& file = *m_db->File();
+    const int32_t id = int32_t(file.NextRowID());
+    ASSERT_TRUE(file.CreateTable(std::to_string(id)));
+    Value table[2], column[5], value[1];
+    table[0].i32 = column[0].i32 = id;
+    table[1].bytes = reinterpret_cast<const uint8_t*>(name.data());
+    table[1].length = uint32_t(name.size());
+    column[1].i32 = 0;
+    column[2].bytes = reinterpret_cast<const uint8_t*>("n");
+    column[2].length = 1;
+    column[3].i16 = 1;
+    column[4].i16 = kTypeText;
+    value[0].bytes = reinterpret_cast<const uint8_t*>(row.data());
+    value[0].length = uint32_t(row.size());
+    const uint8_t tablesKey[] = {1}, fieldsKey[] = {0, 2};
+    const vqdbFieldDescriptor tableFields[] = {{0, kTypeLong, 0}, {1, kTypeText, 1}};
+    const vqdbFieldDescriptor columnFields[] = {
+        {0, kTypeLong, 0}, {1, kTypeLong, 1}, {2, kTypeText, 2}, {3, kTypeShort, 3}, {4, kTypeShort, 4}};
+    const vqdbFieldDescriptor rowFields[] = {{0, kTypeText, 0}};
+    ASSERT_TRUE(vqdbInsertRow(file, "sys$tables", table, tableFields, 2, tablesKey, 1, true));
+    ASSERT_TRUE(vqdbInsertRow(file, "sys$fields", column, columnFields, 5, fieldsKey, 2, true));
+    ASSERT_TRUE(vqdbInsertRow(file, std::to_string(id), value, rowFields, 1, nullptr, 0, false));
+  };
+  // The catalog lists names in their keys' order: "LOG" before "Log" before "log".
+  list("Log", "middle");
+  list("log", "last");
+  list("LOG", "first");
+  Reopen();
+  for (const char* name : {"log", "Log", "LOG", "lOg"})
+    EXPECT_EQ(Values(name), std::vector<std::string>{"last"}) << name;
+  vqdbAddRecord(*m_db, "LOG", {{"n", "added"}});
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  Reopen();
+  EXPECT_EQ(Values("Log"), (std::vector<std::string>{"last", "added"}));
+  std::unique_ptr<vqdbCursor> tables = vqdbOpenTableSchema(*m_db);
+  ASSERT_TRUE(tables);
+  EXPECT_EQ(Rows(*tables), (std::vector<std::string>{"LOG", "Log", "log"}));
+}
+
+// A name's catalog records lie together, versions the transaction deleted among
+// them: the file finds a table by its live record only, whether the deleted one
+// lies before or after it, and none when every record of the name is deleted.
+TEST_F(CatalogLookupTest, TheFileFindsATableByItsLiveCatalogRecordOnly) {
+  Make("versions.vdb");
+  vqdbFile& file = *m_db->File();
+  // The row ids of the name's records in the catalog's order.
+  auto records = [&](const std::string& name) {
+    std::vector<uint32_t> ids;
+    vqdbTableCursor catalog(file, nullptr, nullptr, nullptr, 0);
+    const Key key = CatalogKey(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    EXPECT_TRUE(catalog.Seek(key));
+    while (catalog.Next()) {
+      const uint8_t* record = catalog.CurrentEntry();
+      if (catalog.CurrentLength() < 18 || CatalogKey(record + 18, catalog.CurrentLength() - 18) != key) break;
+      ids.push_back(GetU32(record + 6));
+    }
+    return ids;
+  };
+  auto remove = [&](const std::string& name, size_t at) {
+    vqdbTableCursor catalog(file, nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(catalog.Seek(CatalogKey(reinterpret_cast<const uint8_t*>(name.data()), name.size())));
+    for (size_t i = 0; i <= at; ++i) ASSERT_TRUE(catalog.Next());
+    ASSERT_TRUE(catalog.DeleteCurrent());
+  };
+  for (size_t deleted = 0; deleted < 2; ++deleted) {
+    const std::string name = "tree" + std::to_string(deleted);
+    ASSERT_TRUE(file.CreateTable(name));
+    ASSERT_TRUE(file.CreateTable(name));
+    const std::vector<uint32_t> ids = records(name);
+    ASSERT_EQ(ids.size(), 2u) << name;
+    remove(name, deleted);
+    std::unique_ptr<vqdbTableCursor> found = file.OpenTableCursor(name, nullptr, nullptr, 0);
+    ASSERT_TRUE(found) << name;
+    EXPECT_EQ(found->Tree(), ids[1 - deleted]) << name;
+    found.reset();
+    remove(name, 1 - deleted);
+    EXPECT_FALSE(file.OpenTableCursor(name, nullptr, nullptr, 0)) << name;
+  }
 }
 
 }  // namespace catalog_lookup_test
