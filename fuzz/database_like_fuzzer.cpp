@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (vqdbMatchLike(data, split, pattern, patternLength) != ReferenceLike(data, split, pattern, patternLength))
     abort();
   std::string text(reinterpret_cast<const char*>(data), size);
-  uint16_t parts[3];
+  int64_t parts[3];
   vqdbParseDate(text, parts);
   vqdbParseTime(text, parts);
   vqdbDecimalInteger(text);

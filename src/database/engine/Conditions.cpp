@@ -290,20 +290,28 @@ std::vector<std::string> Fields(const std::string& text, char separator) {
 
 }  // namespace
 
-bool vqdbParseDate(const std::string& text, uint16_t out[3]) {
+bool vqdbParseDate(const std::string& text, int64_t out[3]) {
   std::string word = Fields(Trimmed(text), ' ')[0];
   std::vector<std::string> parts = Fields(word, '-');
   if (parts.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) out[i] = uint16_t(vqdbDecimalInteger(parts[size_t(i)]));
+  for (int i = 0; i < 3; ++i) out[i] = vqdbDecimalInteger(parts[size_t(i)]);
   return true;
 }
 
-bool vqdbParseTime(const std::string& text, uint16_t out[3]) {
+bool vqdbParseTime(const std::string& text, int64_t out[3]) {
   std::vector<std::string> words = Fields(Trimmed(text), ' ');
   std::vector<std::string> parts = Fields(words.size() > 1 ? words[1] : words[0], ':');
   if (parts.size() != 2 && parts.size() != 3) return false;
-  for (size_t i = 0; i < 3; ++i) out[i] = i < parts.size() ? uint16_t(vqdbDecimalInteger(parts[i])) : 0;
+  for (size_t i = 0; i < 3; ++i) out[i] = i < parts.size() ? vqdbDecimalInteger(parts[i]) : 0;
   return true;
+}
+
+int vqdbDateTimeOrder(bool date, const uint8_t* stored, const std::string& text) {
+  int64_t given[3] = {0, 0, 0};
+  if (date ? !vqdbParseDate(text, given) : !vqdbParseTime(text, given)) given[0] = given[1] = given[2] = 0;
+  for (int i = 0; i < 3; ++i)
+    if (int c = Order(int64_t(GetU16(stored + 2 * i)), given[i])) return c;
+  return 0;
 }
 
 // Greedy matching with one backtrack point: the latest "%" takes one more byte
@@ -379,14 +387,6 @@ bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) 
   return Holds(node.op, order);
 }
 
-int CompareDateTime(const uint8_t* stored, const uint16_t given[3]) {
-  for (int i = 0; i < 3; ++i) {
-    int c = Order(GetU16(stored + 2 * i), given[i]);
-    if (c) return c;
-  }
-  return 0;
-}
-
 // In line: one comparison per row a condition meets.
 __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
   // A column a rollback took away (index -1) reads as NULL.
@@ -415,10 +415,7 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
     case kTypeDate:
     case kTypeTime: {
       if (like) return false;
-      uint16_t given[3] = {0, 0, 0};
-      if (column.type == kTypeDate ? !vqdbParseDate(node.text, given) : !vqdbParseTime(node.text, given))
-        given[0] = given[1] = given[2] = 0;
-      return Holds(node.op, CompareDateTime(column.value, given));
+      return Holds(node.op, vqdbDateTimeOrder(column.type == kTypeDate, column.value, node.text));
     }
     case kTypeBoolean: {
       if (like) return false;

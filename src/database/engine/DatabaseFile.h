@@ -33,6 +33,10 @@ struct vqdbError {
 };
 constexpr int kvqdbInternalError = 2001;
 
+// A table's or a column's name with its ASCII letters in one case, every other
+// byte as it is: names that differ only so name one table.
+std::string vqdbFoldedName(const std::string& name);
+
 class vqdbFile;
 class vqdbTableCursor;
 class vqdbPathElement;
@@ -238,8 +242,10 @@ class vqdbFile {
   vqdbPathElement* TakeSpareElement();
   void KeepSpareElement(vqdbPathElement* element);
 
-  // Stored tables (in TableTree.cpp and Blobs.cpp). A cursor on the table found
-  // in the catalog whatever the case of its name, or nil.
+  // Stored tables (in StoredTables.cpp and Blobs.cpp). A cursor on the table
+  // found in the catalog by its name, its ASCII letters in either case, or nil:
+  // a search by the name as given, and only where no table has it, by the name
+  // the catalog holds for its fold (the first in the catalog's order).
   std::unique_ptr<vqdbTableCursor> OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
                                                    const uint8_t* keyColumns, size_t n);
   // A new table: a data leaf as its root and its catalog record (names are not
@@ -402,5 +408,13 @@ class vqdbFile {
   std::string m_insertTable;
   std::vector<uint8_t> m_insertKeyColumns;
   uint64_t m_insertCatalogChanges = 0;
+  // The catalog cursor standing on the live record of exactly that name, or nil.
+  std::unique_ptr<vqdbTableCursor> SeekCatalog(const std::string& name);
+  // The names the catalog holds by their folds (vqdbFoldedName), the first in
+  // the catalog's order for each, made by one walk of the catalog when a name
+  // is not found as given, and kept while the catalog is unchanged since
+  // (m_foldedNamesChanges).
+  std::unordered_map<std::string, std::string> m_foldedNames;
+  uint64_t m_foldedNamesChanges = UINT64_MAX;
   WalkCounts m_walked;
 };

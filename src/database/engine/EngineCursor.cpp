@@ -322,8 +322,14 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
   cursor->condition->given = vqdbReadTextNumber(cursor->condition->text);
   cursor->table = db.File()->OpenTableCursor("sys$fields", cursor->filter.get(), kFieldsKey, 2);
   if (!cursor->table) return db.SetFileError(), nullptr;
-  // The table's rows are one run in key order: start the walk where it begins.
-  if (!cursor->table->Seek(cursor->filter->bytes)) return db.SetFileError(), nullptr;
+  // The table's rows are one run in key order: the walk starts where it begins
+  // and ends past it, not at the end of every later table's rows.
+  const std::vector<uint8_t>& run = cursor->filter->bytes;
+  if (run.size() > sizeof cursor->run) return db.SetError(kvqdbInternalError, "Internal error"), nullptr;
+  memcpy(cursor->run, run.data(), run.size());
+  cursor->runLength = uint8_t(run.size());
+  cursor->narrowed = true;
+  if (!cursor->table->Seek(cursor->run, cursor->runLength)) return db.SetFileError(), nullptr;
   return cursor;
 }
 

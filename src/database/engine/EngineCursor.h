@@ -225,9 +225,15 @@ bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node);
 bool vqdbMatchLike(const uint8_t* value, size_t n, const uint8_t* pattern, size_t m);
 
 // Dates "y-m-d" (the first word) and times "h:m[:s]" (the second word, or the
-// whole text); false when the text does not split as they need.
-bool vqdbParseDate(const std::string& text, uint16_t out[3]);
-bool vqdbParseTime(const std::string& text, uint16_t out[3]);
+// whole text), each field the decimal integer of its text, unchecked against
+// its range; false when the text does not split as they need.
+bool vqdbParseDate(const std::string& text, int64_t out[3]);
+bool vqdbParseTime(const std::string& text, int64_t out[3]);
+// The order of a stored date or time (three big-endian 16-bit numbers) against
+// a condition's text, field by field; a text that does not parse counts as
+// three zeros. A field past its range compares as the number written, never
+// as its low 16 bits.
+int vqdbDateTimeOrder(bool date, const uint8_t* stored, const std::string& text);
 // The decimal integer of a text: leading blanks, optional sign, digits (held
 // at the 64-bit bounds when there are more).
 int64_t vqdbDecimalInteger(const std::string& text);

@@ -33,6 +33,18 @@ constexpr size_t kMaxColumns = 256;
 // depth it can be read back at.
 constexpr size_t kBranchEntryHeadSize = 12;
 constexpr size_t kMaxKeyLength = (maxRecordBlockLength - kBranchEntryHeadSize) / 2 - kBranchEntryHeadSize;
+// A date is stored as three 16-bit numbers, year, month and day, and a time as
+// hour, minute and second. Each field takes every value its 16 bits hold, as
+// files and programs have always written them (a month 13 or an hour 24 reads
+// back as written); a value past them is refused, never stored as its low 16
+// bits.
+struct DateTimeFieldRange {
+  const char* name;
+  int64_t low;
+  int64_t high;
+};
+constexpr DateTimeFieldRange kDateFieldRanges[3] = {{"year", 0, 65535}, {"month", 0, 65535}, {"day", 0, 65535}};
+constexpr DateTimeFieldRange kTimeFieldRanges[3] = {{"hour", 0, 65535}, {"minute", 0, 65535}, {"second", 0, 65535}};
 
 // Page types.
 constexpr uint32_t kBranchPage = 0x0001BEEF;

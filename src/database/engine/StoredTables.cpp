@@ -5,24 +5,54 @@
 
 #include "database/engine/PageBytes.h"
 #include "database/engine/TableTree.h"
-#include "runtime/text/CaseRuns.h"
+#include "runtime/strings/UStr.h"
 
 using namespace vqdb;
 
-std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
-                                                           const uint8_t* keyColumns, size_t n) {
+std::string vqdbFoldedName(const std::string& name) {
+  std::string folded(name);
+  for (char& c : folded) c = char(FoldNameByte(uint8_t(c)));
+  return folded;
+}
+
+std::unique_ptr<vqdbTableCursor> vqdbFile::SeekCatalog(const std::string& name) {
   auto catalog = std::make_unique<vqdbTableCursor>(*this, nullptr, nullptr, nullptr, 0);
+  const Key key = CatalogKey(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  if (!catalog->Seek(key)) return nullptr;
+  // The records of the name's key lie together, deleted versions among them.
   while (catalog->Next()) {
     const uint8_t* record = catalog->CurrentEntry();
-    size_t length = catalog->CurrentLength();
-    // Names of different byte lengths never compare equal, case folded or not.
-    if (record[2] != kLive || length < 18 || length - 18 != name.size()) continue;
-    if (UTF8StringCompare(reinterpret_cast<const char*>(record + 18), long(length - 18), name.data(),
-                          long(name.size()), true) != 0)
-      continue;
-    return std::make_unique<vqdbTableCursor>(*this, std::move(catalog), filter, keyColumns, n);
+    const size_t length = catalog->CurrentLength();
+    if (length < 18 || CatalogKey(record + 18, length - 18) != key) return nullptr;
+    if (record[2] == kLive && length - 18 == name.size() && memcmp(record + 18, name.data(), name.size()) == 0)
+      return catalog;
   }
   return nullptr;
+}
+
+std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
+                                                           const uint8_t* keyColumns, size_t n) {
+  std::unique_ptr<vqdbTableCursor> catalog = SeekCatalog(name);
+  if (!catalog) {
+    if (m_foldedNamesChanges != m_catalogChanges) {
+      m_foldedNames.clear();
+      vqdbTableCursor walk(*this, nullptr, nullptr, nullptr, 0);
+      while (walk.Next()) {
+        const uint8_t* record = walk.CurrentEntry();
+        const size_t length = walk.CurrentLength();
+        if (record[2] != kLive || length < 18) continue;
+        const std::string stored(reinterpret_cast<const char*>(record + 18), length - 18);
+        m_foldedNames.emplace(vqdbFoldedName(stored), stored);
+      }
+      if (walk.Failed()) return nullptr;
+      m_foldedNamesChanges = m_catalogChanges;
+    }
+    auto stored = m_foldedNames.find(vqdbFoldedName(name));
+    if (stored == m_foldedNames.end() || stored->second == name) return nullptr;
+    catalog = SeekCatalog(stored->second);
+    if (!catalog) return nullptr;
+  }
+  return std::make_unique<vqdbTableCursor>(*this, std::move(catalog), filter, keyColumns, n);
 }
 
 bool vqdbFile::CreateTable(const std::string& name) {

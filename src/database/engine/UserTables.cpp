@@ -151,6 +151,8 @@ void vqdbDatabase::ReleaseTables() {
     info->Release();
   }
   m_tables.clear();
+  m_byName.clear();
+  m_byID.clear();
 }
 
 void vqdbDatabase::RegisterCursor(vqdbCursor* cursor) { m_cursors.Add(cursor); }
@@ -176,18 +178,15 @@ bool vqdbDatabase::Close() {
 }
 
 int32_t vqdbDatabase::FindTableID(const std::string& name) const {
-  for (const vqdbTableInfo* info : m_tables)
-    if (vqdbSameName(info->name, name)) return info->id;
-  return -1;
+  auto found = m_byName.find(vqdbFoldedName(name));
+  return found == m_byName.end() ? -1 : found->second->id;
 }
 
 vqdbTableInfo* vqdbDatabase::AcquireTableInfo(int32_t id) {
-  for (vqdbTableInfo* info : m_tables)
-    if (info->id == id) {
-      ++info->refCount;
-      return info;
-    }
-  return nullptr;
+  auto found = m_byID.find(id);
+  if (found == m_byID.end()) return nullptr;
+  ++found->second->refCount;
+  return found->second;
 }
 
 vqdbTableInfo* vqdbDatabase::AcquireNewTable(const std::string& name) {
@@ -252,7 +251,9 @@ bool vqdbDatabase::ReloadColumns(vqdbTableInfo* info) {
   if (!scanned) return SetFileError(), false;
   if (!info->listed) {
     info->listed = true;
-    m_tables.insert(m_tables.begin(), info);
+    m_tables.push_back(info);
+    m_byName[vqdbFoldedName(info->name)] = info;
+    m_byID[info->id] = info;
     m_found = nullptr;  // the new table may take a name first
   }
   return true;

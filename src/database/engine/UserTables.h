@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/engine/DatabaseFile.h"
@@ -156,7 +157,12 @@ class vqdbDatabase {
  private:
   void ReleaseTables();
   std::unique_ptr<vqdbFile> m_file;
-  std::vector<vqdbTableInfo*> m_tables;  // newest first
+  std::vector<vqdbTableInfo*> m_tables;  // each holds one reference
+  // The listed tables by their names folded in ASCII (vqdbFoldedName) and by
+  // id: a statement finds its table by one search, however many there are.
+  // Where two names or ids are alike, the table listed last answers.
+  std::unordered_map<std::string, vqdbTableInfo*> m_byName;
+  std::unordered_map<int32_t, vqdbTableInfo*> m_byID;
   // The last name AcquireTable found, as it was spelled, and its table.
   std::string m_foundName;
   vqdbTableInfo* AcquireNewTable(const std::string& name);

@@ -56,10 +56,31 @@ bool WrittenTruth(vqdbDatabase& db, const std::string& text, bool& truth) {
   return false;
 }
 
+// The fields a text writes to a date or time column: each within its range
+// (kDateFieldRanges, kTimeFieldRanges); anything else writes nothing: false
+// with the database's error.
+bool WrittenDateTime(vqdbDatabase& db, bool date, const std::string& text, uint16_t out[3]) {
+  int64_t fields[3];
+  if (date ? !vqdbParseDate(text, fields) : !vqdbParseTime(text, fields)) {
+    db.SetError(kvqdbUnknownName, date ? "Invalid date format" : "Invalid time format");
+    return false;
+  }
+  const DateTimeFieldRange* ranges = date ? kDateFieldRanges : kTimeFieldRanges;
+  for (int i = 0; i < 3; ++i) {
+    if (fields[i] < ranges[i].low || fields[i] > ranges[i].high) {
+      db.SetError(kvqdbUnknownName, std::string(date ? "Date" : "Time") + " out of range: " + ranges[i].name + " " +
+                                        std::to_string(fields[i]));
+      return false;
+    }
+    out[i] = uint16_t(fields[i]);
+  }
+  return true;
+}
+
 // Converts a value of that kind into a value of the column type; false with
 // the database's error when a number or Boolean column's text spells no
 // number (nor truth), an integer is out of the column's range, a date or time
-// does not parse or a blob cannot be written.
+// does not parse or has a field past its range, or a blob cannot be written.
 bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, uint8_t kind, Value& out) {
   out = Value();
   switch (type) {
@@ -97,13 +118,7 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, uint8_t ki
       return true;
     }
     case kTypeDate:
-      if (vqdbParseDate(text, out.dateTime)) return true;
-      db.SetError(kvqdbUnknownName, "Invalid date format");
-      return false;
-    case kTypeTime:
-      if (vqdbParseTime(text, out.dateTime)) return true;
-      db.SetError(kvqdbUnknownName, "Invalid time format");
-      return false;
+    case kTypeTime: return WrittenDateTime(db, type == kTypeDate, text, out.dateTime);
     case kTypeBoolean: {
       bool truth = false;
       if (!WrittenTruth(db, text, truth)) return false;
@@ -137,7 +152,6 @@ void KeyNumber(const vqdbTableInfo& info, const vqdbFieldDescriptor& field, Valu
   else
     OneKeyNumber(v.dbl);
 }
-
 // A number of a key as its update text writes it: the shortest text that
 // reads back as it; an infinity quoted, so that no column of that name is
 // taken for it.

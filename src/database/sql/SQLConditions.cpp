@@ -324,8 +324,6 @@ int CompareBytes(const std::string& a, const std::string& b) {
   return c ? (c < 0 ? -1 : 1) : Order(a.size(), b.size());
 }
 
-uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
 }  // namespace
 
 std::string ApplySQLFunction(const std::string& s, int32_t function) {
@@ -363,12 +361,7 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnDate:
     case kColumnTime: {
       if (like || stored.length < 6) return false;
-      uint16_t given[3] = {0, 0, 0};
-      if (stored.type == kColumnDate ? !vqdbParseDate(*text, given) : !vqdbParseTime(*text, given))
-        given[0] = given[1] = given[2] = 0;
-      int order = 0;
-      for (int i = 0; i < 3 && order == 0; ++i) order = Order(BigEndian16(stored.data + 2 * i), given[i]);
-      return Holds(op, order);
+      return Holds(op, vqdbDateTimeOrder(stored.type == kColumnDate, stored.data, *text));
     }
     case kColumnBoolean: {
       if (like || stored.length < 1) return false;

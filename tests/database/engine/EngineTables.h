@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/engine/EngineCursor.h"
+#include "database/engine/EngineSlots.h"
 #include "database/engine/Format.h"
 
 namespace engine_tables {
@@ -94,6 +95,16 @@ inline std::vector<std::string> Select(vqdbDatabase& db, const std::string& tabl
   std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, table, columns, std::move(condition));
   EXPECT_TRUE(cursor) << db.LastErrorText();
   return cursor ? Rows(*cursor) : std::vector<std::string>{"no cursor"};
+}
+
+// Commits, closes the database and opens its file again.
+inline void Reopen(std::unique_ptr<vqdbDatabase>& db, const std::string& path) {
+  vqdbCommit(db.get());
+  ASSERT_TRUE(db->Close()) << db->LastErrorText();
+  db.reset();
+  vqdbError error;
+  db = vqdbOpenDatabase(path, error);
+  ASSERT_TRUE(db) << error.message;
 }
 
 inline void Insert(vqdbDatabase& db, const std::string& table, const std::vector<vqdbTextValue>& values) {

@@ -56,6 +56,8 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
       {"f", "&h10", "16"},
       {"d", "0.1", "0.10000000000000001"},
       {"day", "2005-13-45", "2005-13-45"},
+      {"day", "65535-0-65535", "65535-0-65535"},
+      {"at", "24:60:99", "24:60:99"},
       {"day", " 2008-02-29 10:00 ", "2008-2-29"},
       {"at", "7:05", "7:5:0"},
       {"at", "2000-01-01 23:59:58", "23:59:58"},
@@ -84,6 +86,11 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
                           {"day", "2005-1", "Invalid date format"},
                           {"at", "12", "Invalid time format"},
                           {"at", "1:2:3:4", "Invalid time format"},
+                          // A field past its range, not its low 16 bits.
+                          {"day", "70000-01-01", "Date out of range: year 70000"},
+                          {"day", "2005-65536-01", "Date out of range: month 65536"},
+                          {"at", "-1:00", "Time out of range: hour -1"},
+                          {"at", "12:00:65536", "Time out of range: second 65536"},
                           // A number the column cannot hold, not its low bits.
                           {"i16", "70000", "Value out of range for an integer column"},
                           {"i32", "-2147483649", "Value out of range for an integer column"},

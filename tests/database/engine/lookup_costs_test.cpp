@@ -36,14 +36,7 @@ class LookupCostsTest : public database_test_support::DatabaseFolderTest {
     vqdbCommit(m_db.get());
     ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
   }
-  void Reopen() {
-    vqdbCommit(m_db.get());
-    ASSERT_TRUE(m_db->Close()) << m_db->LastErrorText();
-    m_db.reset();
-    vqdbError error;
-    m_db = vqdbOpenDatabase(m_path, error);
-    ASSERT_TRUE(m_db) << error.message;
-  }
+  void Reopen() { engine_tables::Reopen(m_db, m_path); }
   std::unique_ptr<vqdbConditionNode> Pinned(int a, int b) {
     auto node = Leaf(0, "a", std::to_string(a));
     return b < 0 ? std::move(node) : Join(64, std::move(node), Leaf(0, "b", std::to_string(b)));

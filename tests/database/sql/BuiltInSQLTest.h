@@ -40,6 +40,14 @@ class BuiltInSQLTest : public database_test_support::DatabaseFolderTest {
     RuntimeUnlockObject(item);
     return db;
   }
+  // Commits, closes the database and opens its file again.
+  void Reopen(const std::string& name = "sql.vdb") {
+    Run("COMMIT");
+    databaseClose(m_db);
+    RuntimeUnlockObject(m_db);
+    m_db = OpenDatabase(name);
+    ASSERT_NE(m_db, nullptr);
+  }
   void Run(const std::string& sql) {
     Execute(m_db, sql);
     ASSERT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);

@@ -23,13 +23,6 @@ class SQLFormatLimits : public BuiltInSQLTest {
     Execute(m_db, sql);
     return ErrorCode(m_db);
   }
-  void Reopen() {
-    Run("COMMIT");
-    databaseClose(m_db);
-    RuntimeUnlockObject(m_db);
-    m_db = OpenDatabase("sql.vdb");
-    ASSERT_NE(m_db, nullptr);
-  }
   static std::string Letters(size_t n, char first) {
     std::string s(n, first);
     for (size_t i = 0; i < n; ++i) s[i] = char(first + i % 7);
