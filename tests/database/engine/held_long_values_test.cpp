@@ -1,0 +1,204 @@
+// Cursors standing on a row while writes through other cursors update or delete
+// it: the row reads as the version the cursor stands on, its long values with
+// its other columns, until the cursor moves; the long values the writes replaced
+// still leave the file, whatever the cursors held, through commits, rollbacks
+// and the close.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/EngineSlots.h"
+#include "database/engine/EngineTables.h"
+#include "database/engine/MemoryFiles.h"
+#include "database/engine/PageTables.h"
+
+namespace held_long_values_test {
+
+using namespace engine_tables;
+using database_test_support::CheckFiles;
+
+std::string Id(int id) { return std::to_string(id); }
+
+// A long value of a length, telling which version wrote it in its first bytes.
+std::string Memo(const std::string& tag, size_t length) {
+  std::string memo = tag + ":";
+  memo.resize(std::max(length, memo.size()), char('a' + tag.size() % 26));
+  return memo;
+}
+
+// The cursor's current row as "id|n|memo" (values as Rows renders them), "none"
+// without one.
+std::string RowText(vqdbCursor& cursor) {
+  if (!vqdbCursorOnRow(cursor)) return "none";
+  std::string row;
+  for (int32_t i = 0; i < 3; ++i) {
+    const void* data;
+    uint8_t type;
+    int32_t length;
+    vqdbCursorValue(cursor, i, &data, &type, &length);
+    row += (i ? "|" : "") + Render(data, type, length);
+    vqdbCursorRelease(cursor);
+  }
+  return row;
+}
+
+// A table m (id key, n, memo) holding rows 1..3; row 2's memo has the length.
+void MakeTable(vqdbDatabase& db, size_t length) {
+  db.CreateTable("m", {{"id", kTypeLong, false}, {"n", kTypeLong}, {"memo", kTypeLongText}}, {0});
+  ASSERT_EQ(db.LastErrorCode(), 0) << db.LastErrorText();
+  for (int id = 1; id <= 3; ++id)
+    Insert(db, "m", {{"id", Id(id)}, {"n", Id(id * 10)}, {"memo", Memo("v" + Id(id), id == 2 ? length : 7)}});
+}
+
+std::unique_ptr<vqdbCursor> OnRow(vqdbDatabase& db, int id) {
+  std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, "m", {"id", "n", "memo"}, Leaf(0, "id", Id(id)));
+  EXPECT_TRUE(cursor && vqdbCursorStep(*cursor)) << "no row " << id;
+  return cursor;
+}
+
+using Expected = std::function<std::vector<std::string>(const std::string& old, const std::string& memo)>;
+struct Write {
+  const char* name;
+  std::function<bool(vqdbDatabase&, const std::string& memo)> write;
+  Expected after;  // the rows between 1 and 3 once the write is committed
+  bool movesTo9 = false;  // the row goes to key 9, after row 3
+};
+
+// Databases in the tests' file layer in memory, whose syncs cost nothing; the
+// checker reads copies on the disk.
+class HeldLongValuesTest : public database_test_support::DatabaseFolderTest {
+ protected:
+  static constexpr const char* kPath = "/mem/held.vdb";
+  std::unique_ptr<vqdbDatabase> Open(bool create) {
+    vqdbError error;
+    if (create) m_fs = std::make_unique<memory_files::MemoryFileSystem>();
+    std::unique_ptr<vqdbFile> file =
+        create ? page_tables::CreateDatabase(kPath, *m_fs, error) : vqdbFile::Open(kPath, error, *m_fs);
+    EXPECT_TRUE(file) << error.message;
+    if (!file) return nullptr;
+    auto db = std::make_unique<vqdbDatabase>(std::move(file));
+    EXPECT_TRUE(db->LoadTables()) << db->LastErrorText();
+    return db;
+  }
+  // The file's length, and a copy on the disk for the checker when asked.
+  size_t Keep(bool forChecker) {
+    const std::vector<uint8_t>& bytes = m_fs->Bytes(kPath);
+    if (forChecker) {
+      m_copies.push_back(Path("copy" + Id(int(m_copies.size())) + ".vdb"));
+      database_test_support::WriteWhole(m_copies.back(), bytes);
+    }
+    return bytes.size();
+  }
+  size_t Run(const Write& w, size_t length, bool commit, bool held);
+  std::unique_ptr<memory_files::MemoryFileSystem> m_fs;
+  std::vector<std::string> m_copies;
+};
+
+// The writes to row 2 through a cursor of their own.
+const std::vector<Write>& Writes() {
+  static const std::vector<Write> writes = {
+      {"update of the long value",
+       [](vqdbDatabase& db, const std::string& memo) { return vqdbUpdateRow(*OnRow(db, 2), {{2, memo}}); },
+       [](const std::string&, const std::string& memo) { return std::vector<std::string>{"2|20|" + memo}; }},
+      {"update of another column, then of the long value",
+       [](vqdbDatabase& db, const std::string& memo) {
+         return vqdbUpdateRow(*OnRow(db, 2), {{1, "21"}}) && vqdbUpdateRow(*OnRow(db, 2), {{1, "22"}, {2, memo}});
+       },
+       [](const std::string&, const std::string& memo) { return std::vector<std::string>{"2|22|" + memo}; }},
+      {"update of another column alone",
+       [](vqdbDatabase& db, const std::string&) { return vqdbUpdateRow(*OnRow(db, 2), {{1, "22"}}); },
+       [](const std::string& old, const std::string&) { return std::vector<std::string>{"2|22|" + old}; }},
+      {"long value set to NULL",
+       [](vqdbDatabase& db, const std::string&) { return vqdbUpdateRow(*OnRow(db, 2), {{2, "", true}}); },
+       [](const std::string&, const std::string&) { return std::vector<std::string>{"2|20|NULL"}; }},
+      {"key changed with the long value",
+       [](vqdbDatabase& db, const std::string& memo) { return vqdbUpdateRow(*OnRow(db, 2), {{0, "9"}, {2, memo}}); },
+       [](const std::string&, const std::string&) { return std::vector<std::string>{}; }, true},
+      {"delete", [](vqdbDatabase& db, const std::string&) { return vqdbDeleteRow(*OnRow(db, 2)); },
+       [](const std::string&, const std::string&) { return std::vector<std::string>{}; }},
+  };
+  return writes;
+}
+
+// Rows 1..3, row 2's long value of the length; with held, two cursors stand on
+// row 2 (one walked to it, one sought it) while the write goes in, then the
+// commit or the rollback. Both read the row they stood on, its long value
+// whole, until they move; back on it, they read the row of now. The table is
+// as the write left it, before and after the close and reopening. Answers the
+// file's length after the close (a copy for the checker, with held).
+size_t HeldLongValuesTest::Run(const Write& w, size_t length, bool commit, bool held) {
+  SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(length) + " bytes" + (commit ? ", committed" : ", rolled back") +
+               (held ? ", held" : ""));
+  const std::string first = "1|10|" + Memo("v1", 7), third = "3|30|" + Memo("v3", 7);
+  const std::string oldMemo = Memo("v2", length), memo = Memo("new", length + 3);
+  const std::string old = "2|20|" + oldMemo;
+  std::vector<std::string> table = {first, old, third};
+  if (commit) {
+    table = w.after(oldMemo, memo);
+    table.insert(table.begin(), first);
+    table.push_back(third);
+    if (w.movesTo9) table.push_back("9|20|" + memo);
+  }
+  std::unique_ptr<vqdbDatabase> db = Open(true);
+  if (!db) return 0;
+  MakeTable(*db, length);
+  vqdbCommit(db.get());
+  std::unique_ptr<vqdbCursor> walk, lookup;
+  if (held) {
+    walk = vqdbOpenTableCursor(*db, "m", {"id", "n", "memo"}, nullptr);
+    EXPECT_TRUE(walk && vqdbCursorStep(*walk) && vqdbCursorStep(*walk));
+    lookup = OnRow(*db, 2);
+    EXPECT_EQ(RowText(*walk), old);
+  }
+  EXPECT_TRUE(w.write(*db, memo)) << db->LastErrorText();
+  if (held) {
+    EXPECT_TRUE(RowText(*walk) == old) << RowText(*walk).substr(0, 40);
+    EXPECT_TRUE(RowText(*lookup) == old) << RowText(*lookup).substr(0, 40);
+  }
+  commit ? vqdbCommit(db.get()) : vqdbRollback(db.get());
+  EXPECT_EQ(db->LastErrorCode(), 0) << db->LastErrorText();
+  if (held) {
+    // Still on the version it stood on, or, once its page let the deleted
+    // version go, on no row.
+    for (vqdbCursor* cursor : {walk.get(), lookup.get()}) {
+      const std::string read = RowText(*cursor);
+      EXPECT_TRUE(read == old || read == "none") << read.substr(0, 40);
+    }
+    // Away to row 3 and back: the row of key 2 as it is now, or row 1.
+    EXPECT_TRUE(vqdbCursorStep(*walk));
+    EXPECT_EQ(RowText(*walk), third);
+    EXPECT_TRUE(vqdbCursorStepBack(*walk));
+    const std::string& back = table[1].compare(0, 2, "2|") == 0 ? table[1] : first;
+    EXPECT_TRUE(RowText(*walk) == back) << RowText(*walk).substr(0, 40);
+    walk.reset();
+    lookup.reset();
+  }
+  EXPECT_TRUE(Select(*db, "m", {"id", "n", "memo"}) == table);
+  EXPECT_TRUE(db->Close()) << db->LastErrorText();
+  const size_t bytes = Keep(held);
+  db = Open(false);
+  if (!db) return 0;
+  EXPECT_TRUE(Select(*db, "m", {"id", "n", "memo"}) == table);
+  EXPECT_TRUE(db->Close());
+  return bytes;
+}
+
+// Every write, of a long value of one short chunk, a whole chunk and a list of
+// chunks, committed or rolled back in turn. The file afterwards is the one
+// the same writes give with no cursor standing there, of the same length, and
+// the checker finds every long value named and none left over.
+TEST_F(HeldLongValuesTest, HeldRowReadsTheVersionItStoodOn) {
+  bool commit = false;
+  for (const Write& w : Writes()) {
+    for (size_t length : {size_t(12), size_t(4000), size_t(9000)}) {
+      commit = !commit;
+      const size_t held = Run(w, length, commit, true);
+      EXPECT_EQ(held, Run(w, length, commit, false)) << w.name << ", " << length << " bytes";
+    }
+  }
+  EXPECT_EQ(CheckFiles(m_copies), "");
+}
+
+}  // namespace held_long_values_test
