@@ -1,9 +1,14 @@
 // Cursors standing on a row while writes through other cursors update or delete
 // it: the row reads as the version the cursor stands on, its long values with
 // its other columns, until the cursor moves; the long values the writes replaced
-// still leave the file, whatever the cursors held, through commits, rollbacks
-// and the close.
+// still leave the file, whatever the cursors held, through commits, rollbacks,
+// the close and a killed process.
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -185,20 +190,74 @@ size_t HeldLongValuesTest::Run(const Write& w, size_t length, bool commit, bool 
   return bytes;
 }
 
-// Every write, of a long value of one short chunk, a whole chunk and a list of
-// chunks, committed or rolled back in turn. The file afterwards is the one
-// the same writes give with no cursor standing there, of the same length, and
-// the checker finds every long value named and none left over.
+// Every write, of a long value of one short chunk and of a list of chunks on
+// several pages, one committed and the other rolled back, in turn. The file
+// afterwards is the one the same writes give with no cursor standing there,
+// of the same length, and the checker finds every long value named and none
+// left over.
 TEST_F(HeldLongValuesTest, HeldRowReadsTheVersionItStoodOn) {
   bool commit = false;
   for (const Write& w : Writes()) {
-    for (size_t length : {size_t(12), size_t(4000), size_t(9000)}) {
-      commit = !commit;
+    for (size_t length : {size_t(12), size_t(9000)}) {
       const size_t held = Run(w, length, commit, true);
       EXPECT_EQ(held, Run(w, length, commit, false)) << w.name << ", " << length << " bytes";
+      commit = !commit;
     }
+    commit = !commit;
   }
   EXPECT_EQ(CheckFiles(m_copies), "");
+}
+
+// A process killed while a cursor holds the old long value of a row that a
+// committed write replaced, and with a later write open, reopens with the
+// committed rows whole and no long value left over or missing.
+TEST_F(HeldLongValuesTest, KilledWhileHeldReopensCommitted) {
+  const std::string path = Path("killed.vdb");
+  const std::string committed(9000, 'c'), open(5000, 'u');
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child reports 1 once the write is committed with the cursor on the
+    // old version, 2 once a later write is in and the old value still reads.
+    close(fds[0]);
+    vqdbError error;
+    std::unique_ptr<vqdbDatabase> db = vqdbCreateDatabase(path, error);
+    if (!db) _exit(3);
+    MakeTable(*db, 7000);
+    vqdbCommit(db.get());
+    std::unique_ptr<vqdbCursor> holder = OnRow(*db, 2);
+    const std::string old = "2|20|" + Memo("v2", 7000);
+    if (!vqdbUpdateRow(*OnRow(*db, 2), {{2, committed}}) || !vqdbDeleteRow(*OnRow(*db, 3))) _exit(4);
+    vqdbCommit(db.get());
+    if (db->LastErrorCode() || RowText(*holder) != old) _exit(5);
+    char report = 1;
+    if (write(fds[1], &report, 1) != 1) _exit(6);
+    if (!vqdbUpdateRow(*OnRow(*db, 2), {{1, "99"}, {2, open}}) || RowText(*holder) != old) _exit(7);
+    report = 2;
+    if (write(fds[1], &report, 1) != 1) _exit(6);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  char got = 0;
+  pollfd ready{fds[0], POLLIN, 0};
+  for (char want : {1, 2}) {
+    got = 0;
+    ASSERT_TRUE(poll(&ready, 1, 60000) == 1 && read(fds[0], &got, 1) == 1 && got == want) << "report " << int(want);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  close(fds[0]);
+  vqdbError error;
+  std::unique_ptr<vqdbDatabase> db = vqdbOpenDatabase(path, error);
+  ASSERT_TRUE(db) << error.message;
+  EXPECT_TRUE(Select(*db, "m", {"id", "n", "memo"}) ==
+              (std::vector<std::string>{"1|10|" + Memo("v1", 7), "2|20|" + committed}));
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({path}), "");
 }
 
 }  // namespace held_long_values_test

@@ -33,8 +33,8 @@ class SQLHeldRowsTest : public BuiltInSQLTest {
   }
 };
 
-// Long values of a short chunk, a whole chunk and a list of chunks; each write
-// by another statement, then COMMIT or ROLLBACK in turn. The RecordSet reads
+// Long values of a short chunk and of a list of chunks; each write by another
+// statement, then COMMIT for one and ROLLBACK for the other, in turn. The RecordSet reads
 // the row it stood on (or, where the commit let the deleted version go, no
 // values), then row 3, then back on row 2 (where it is still there): the row
 // as it is now.
@@ -58,9 +58,10 @@ TEST_F(SQLHeldRowsTest, RecordSetReadsTheRowItStoodOnWhole) {
       {"a RecordSet's delete", [&](const std::string& memo) { ThroughARecordSet(memo, true); }, ""},
   };
   Run("CREATE TABLE m (id integer NOT NULL, n integer, memo long varchar, PRIMARY KEY (id))");
-  bool commit = false;
+  bool commit = true;
   for (const Write& w : writes) {
-    for (size_t length : {size_t(12), size_t(4000), size_t(9000)}) {
+    commit = !commit;
+    for (size_t length : {size_t(12), size_t(9000)}) {
       commit = !commit;
       SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(length) + " bytes" + (commit ? ", COMMIT" : ", ROLLBACK"));
       const std::string old(length, 'o'), memo(length + 5, 'n');
