@@ -171,8 +171,10 @@ size_t HeldLongValuesTest::Run(const Write& w, size_t length, bool commit, bool 
       const std::string read = RowText(*cursor);
       EXPECT_TRUE(read == old || read == "none") << read.substr(0, 40);
     }
-    // Away to row 3 and back: the row of key 2 as it is now, or row 1.
+    // Away to row 3 and back: the row of key 2 as it is now, or row 1. What
+    // the cursor held for the version it left is let go.
     EXPECT_TRUE(vqdbCursorStep(*walk));
+    EXPECT_TRUE(walk->held.empty());
     EXPECT_EQ(RowText(*walk), third);
     EXPECT_TRUE(vqdbCursorStepBack(*walk));
     const std::string& back = table[1].compare(0, 2, "2|") == 0 ? table[1] : first;
