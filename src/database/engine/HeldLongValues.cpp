@@ -36,14 +36,23 @@ void vqdbKeepLongValuesOfHolders(vqdbDatabase& db, const vqdbCursor& writer, con
   // Each value is read once, at the first cursor that names it.
   std::vector<vqdbHeldLongValue> read;
   db.ForEachCursor([&](vqdbCursor* holder) {
-    uint32_t version;
-    if (holder == &writer || !holder->info || holder->info->id != writer.info->id || !VersionOf(*holder, version))
+    // The version is told from the entry as the cursor last stood on it: the
+    // cursors a write made stale are not made to find their place again.
+    const uint8_t* entry;
+    size_t length;
+    if (holder == &writer || !holder->info || holder->info->id != writer.info->id || !holder->table ||
+        holder->beforeFirst || !holder->table->StoodEntry(entry, length) || length < 10)
       return;
+    const uint32_t version = GetU32(entry + 6);
     for (const vqdbColumnInfo& column : holder->info->columns) {
-      const FoundColumn value = holder->table->GetColumn(uint8_t(column.index));
+      FoundColumn value;
+      vqdbFindColumn(entry, length, uint8_t(column.index), value);
       if (!IsLongType(value.type)) continue;
       const uint32_t id = GetU32(value.value);
-      if (std::find(ids.begin(), ids.end(), id) == ids.end() || vqdbHeldLongValueOf(*holder, id)) continue;
+      if (std::find(ids.begin(), ids.end(), id) == ids.end() ||
+          std::any_of(holder->held.begin(), holder->held.end(),
+                      [&](const vqdbHeldLongValue& h) { return h.id == id && h.version == version; }))
+        continue;
       auto known = std::find_if(read.begin(), read.end(), [id](const vqdbHeldLongValue& r) { return r.id == id; });
       if (known == read.end()) {
         // A value that cannot be read is not held: the version reads it as it

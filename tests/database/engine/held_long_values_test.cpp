@@ -210,6 +210,35 @@ TEST_F(HeldLongValuesTest, HeldRowReadsTheVersionItStoodOn) {
   EXPECT_EQ(CheckFiles(m_copies), "");
 }
 
+// The cursors standing on other rows of the page a write changes cost the
+// write nothing more: the pages and entries twenty updates of a long value
+// walk, with one cursor holding the row's first version, are the same with 10
+// and 100 cursors standing on the row beside it.
+TEST_F(HeldLongValuesTest, WriteCostFlatInCursorsBeside) {
+  std::map<int, vqdbFile::WalkCounts> work;
+  for (int beside : {10, 100}) {
+    std::unique_ptr<vqdbDatabase> db = Open(true);
+    ASSERT_TRUE(db);
+    MakeTable(*db, 12);
+    vqdbCommit(db.get());
+    std::vector<std::unique_ptr<vqdbCursor>> cursors;
+    for (int i = 0; i < beside; ++i) cursors.push_back(OnRow(*db, 1));
+    std::unique_ptr<vqdbCursor> holder = OnRow(*db, 2);
+    const std::string old = RowText(*holder);
+    const vqdbFile::WalkCounts before = db->File()->Walked();
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(vqdbUpdateRow(*OnRow(*db, 2), {{2, Memo("w" + Id(i), 12)}}));
+    const vqdbFile::WalkCounts& after = db->File()->Walked();
+    work[beside] = {after.pages - before.pages, after.entries - before.entries};
+    EXPECT_EQ(RowText(*holder), old);
+    EXPECT_EQ(RowText(*cursors.back()), "1|10|" + Memo("v1", 7));
+    cursors.clear();
+    holder.reset();
+    EXPECT_TRUE(db->Close());
+  }
+  EXPECT_EQ(work[100].pages, work[10].pages);
+  EXPECT_EQ(work[100].entries, work[10].entries);
+}
+
 // A process killed while a cursor holds the old long value of a row that a
 // committed write replaced, and with a later write open, reopens with the
 // committed rows whole and no long value left over or missing.
