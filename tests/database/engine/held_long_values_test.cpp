@@ -210,6 +210,68 @@ TEST_F(HeldLongValuesTest, HeldRowReadsTheVersionItStoodOn) {
   EXPECT_EQ(CheckFiles(m_copies), "");
 }
 
+// A row of two long values, with and without key columns (where the new
+// version keeps the row id): each write replaces or deletes one or both while
+// two cursors stand on the row, one walked to it and one sought. Both read
+// the first version whole after each write, holding one copy of each value
+// between them, and let it go at a step back or a seek as at a step.
+TEST_F(HeldLongValuesTest, TwoLongValuesHeldWholeWithAndWithoutKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<vqdbEdit>> updates;  // each through a cursor of its own; none: a delete
+  };
+  const std::vector<Case> cases = {
+      {"both replaced at once", {{{1, Memo("a2", 900)}, {2, Memo("b2", 9000)}}}},
+      {"one, then the other", {{{1, Memo("a2", 900)}}, {{2, Memo("b2", 12)}}}},
+      {"the other column, then one, then NULL", {{{3, "5"}}, {{2, Memo("b2", 12)}}, {{1, "", true}}}},
+      {"deleted", {}},
+  };
+  for (bool keyed : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (keyed ? ", keyed" : ", no key columns"));
+      std::unique_ptr<vqdbDatabase> db = Open(true);
+      ASSERT_TRUE(db);
+      db->CreateTable("m", {{"id", kTypeLong, false}, {"a", kTypeLongText}, {"b", kTypeLongBinary}, {"n", kTypeLong}},
+                      keyed ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
+      ASSERT_EQ(db->LastErrorCode(), 0) << db->LastErrorText();
+      for (int id = 1; id <= 3; ++id)
+        Insert(*db, "m", {{"id", Id(id)}, {"a", Memo("a" + Id(id), 5000)}, {"b", Memo("b" + Id(id), 30)}, {"n", "1"}});
+      vqdbCommit(db.get());
+      auto row = [&](int id) {
+        std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*db, "m", {"id", "a", "b", "n"}, Leaf(0, "id", Id(id)));
+        EXPECT_TRUE(cursor && vqdbCursorStep(*cursor));
+        return cursor;
+      };
+      std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*db, "m", {"id", "a", "b", "n"}, nullptr);
+      ASSERT_TRUE(walk && vqdbCursorStep(*walk) && vqdbCursorStep(*walk));
+      std::unique_ptr<vqdbCursor> sought = row(2);
+      auto text = [](vqdbCursor& cursor) {
+        std::string read;
+        for (int32_t i = 0; i < 4; ++i) read += ColumnText(cursor, i) + "|";
+        return read;
+      };
+      const std::string old = "2|" + Memo("a2", 5000) + "|" + Memo("b2", 30) + "|1|";
+      ASSERT_EQ(text(*walk), old);
+      if (c.updates.empty()) EXPECT_TRUE(vqdbDeleteRow(*row(2))) << db->LastErrorText();
+      for (const std::vector<vqdbEdit>& edits : c.updates) {
+        EXPECT_TRUE(vqdbUpdateRow(*row(2), edits)) << db->LastErrorText();
+        EXPECT_TRUE(text(*walk) == old && text(*sought) == old) << text(*walk).substr(0, 20);
+      }
+      EXPECT_TRUE(text(*walk) == old && text(*sought) == old) << text(*walk).substr(0, 20);
+      ASSERT_EQ(walk->held.size(), sought->held.size());
+      EXPECT_FALSE(walk->held.empty());
+      for (size_t i = 0; i < walk->held.size(); ++i) EXPECT_EQ(walk->held[i].bytes, sought->held[i].bytes);
+      EXPECT_TRUE(vqdbCursorStepBack(*walk));
+      EXPECT_TRUE(walk->held.empty());
+      EXPECT_EQ(vqdbCursorSeekRow(*sought, walk->table->CurrentKey()), vqdbSeekAnswer::kFound);
+      EXPECT_TRUE(sought->held.empty());
+      walk.reset();
+      sought.reset();
+      vqdbCommit(db.get());
+      EXPECT_TRUE(db->Close());
+    }
+}
+
 // The cursors standing on other rows of the page a write changes cost the
 // write nothing more: the pages and entries twenty updates of a long value
 // walk, with one cursor holding the row's first version, are the same with 10
