@@ -94,4 +94,41 @@ TEST_F(SQLHeldRowsTest, RecordSetReadsTheRowItStoodOnWhole) {
   }
 }
 
+
+// RecordSets of other shapes, sorted, under a condition on the long value,
+// joined, and over a table without key columns, standing on row 2 while an
+// UPDATE or DELETE writes it, or the same row of the other table: each reads
+// the row it stood on as it was.
+TEST_F(SQLHeldRowsTest, RecordSetsOfEveryShapeReadTheirRowWhole) {
+  Run("CREATE TABLE m (id integer NOT NULL, n integer, memo long varchar, PRIMARY KEY (id))");
+  Run("CREATE TABLE k (x integer, memo long varchar)");
+  for (const char* q : {"SELECT id, n, memo FROM m ORDER BY n DESC", "SELECT id, n, memo FROM m WHERE memo LIKE 'o%'",
+                        "SELECT m.id, m.n, m.memo FROM m, k WHERE m.id = k.x",
+                        "SELECT x, x, memo FROM k"}) {
+    for (const char* w : {"UPDATE m SET memo = 'nnnnnnnnnnnnnnnnnnnnn' WHERE id = 2", "DELETE FROM m WHERE id = 2",
+                          "UPDATE k SET memo = 'nnnn' WHERE x = 2", "DELETE FROM k WHERE x = 2"}) {
+      SCOPED_TRACE(std::string(q) + " / " + w);
+      const std::string old(9000, 'o');
+      Run("DELETE FROM m");
+      Run("DELETE FROM k");
+      for (int id = 1; id <= 3; ++id) {
+        Run("INSERT INTO m (id, n, memo) VALUES (" + std::to_string(id) + ", " + std::to_string(40 - id * 10) + ", '" + old + "')");
+        Run("INSERT INTO k (x, memo) VALUES (" + std::to_string(id) + ", '" + old + "')");
+      }
+      databaseCommit(m_db);
+      RuntimeObject* set = Query(m_db, q);
+      ASSERT_NE(set, nullptr);
+      std::string before;
+      while (CurrentRow(set).compare(0, 2, "2|") != 0 && !cursorEOFGetter(set, 0)) cursorMoveNext(set);
+      before = CurrentRow(set);
+      ASSERT_EQ(before.substr(0, 2), "2|");
+      Run(w);
+      const std::string after = CurrentRow(set);
+      EXPECT_TRUE(after == before) << after.substr(0, 40);
+      databaseRollback(m_db);
+      RuntimeUnlockObject(set);
+    }
+  }
+}
+
 }  // namespace sql_held_rows_test
