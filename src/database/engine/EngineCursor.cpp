@@ -139,7 +139,7 @@ __attribute__((always_inline)) inline void DetachCursor(vqdbCursor& cursor) {
     if (!cursor.table->Finish() && cursor.database) cursor.database->SetFileError();
     EndTableWalk(cursor);
   }
-  cursor.blob.reset();
+  vqdbCursorLeaveRow(cursor);
   cursor.database = nullptr;
 }
 
@@ -335,7 +335,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
 
 bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
-  vqdbCursorRelease(cursor);
+  vqdbCursorLeaveRow(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
   cursor.beforeFirst = false;
   if (cursor.narrowed) {
@@ -360,7 +360,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
 
 vqdbSeekAnswer vqdbCursorSeekRow(vqdbCursor& cursor, const vqdb::Key& key) {
   if (!cursor.database || !cursor.info || key.empty()) return vqdbSeekAnswer::kNotMade;
-  vqdbCursorRelease(cursor);
+  vqdbCursorLeaveRow(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
   cursor.keyMet = false;
   cursor.beforeFirst = false;
@@ -406,6 +406,11 @@ vqdbSeekAnswer vqdbCursorSeekRow(vqdbCursor& cursor, const vqdb::Key& key) {
 }
 
 void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }
+
+void vqdbCursorLeaveRow(vqdbCursor& cursor) {
+  cursor.blob.reset();
+  if (!cursor.held.empty()) cursor.held.clear();
+}
 
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i) {
   if (i < 0 || size_t(i) >= cursor.columns.size() || cursor.columns[size_t(i)].gone || !vqdbCursorOnRow(cursor))
@@ -502,13 +507,21 @@ void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* 
       *length = 1;
       break;
     case kTypeLongText:
-    case kTypeLongBinary:
-      cursor.blob = vqdbReadBlob(*cursor.database->File(), GetU32(column.value));
+    case kTypeLongBinary: {
+      // A value deleted under the version is read from what the cursor held of it.
+      const uint32_t id = GetU32(column.value);
+      if (const vqdbHeldLongValue* held = vqdbHeldLongValueOf(cursor, id)) {
+        *data = held->bytes->data();
+        *length = int32_t(held->bytes->size());
+        break;
+      }
+      cursor.blob = vqdbReadBlob(*cursor.database->File(), id);
       if (cursor.blob) {
         *data = cursor.blob->data();
         *length = int32_t(cursor.blob->size());
       }
       break;
+    }
     default: return;
   }
   *type = column.type;

@@ -119,12 +119,25 @@ struct vqdbResultColumn {
 // most cursors (a lookup that reads a value or two) need no more.
 using vqdbResultColumns = InlineFirst<vqdbResultColumn, 2>;
 
+// A long value of the row version a cursor stands on, read before another
+// cursor's write deleted it (see vqdbKeepLongValuesOfHolders): the version
+// still names it by its id. Shared by the cursors standing on versions that
+// name it, and let go when each moves or ends.
+struct vqdbHeldLongValue {
+  uint32_t version = 0;  // the row id of the version that names it
+  uint32_t id = 0;       // the long value's id
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+
 struct vqdbCursor {
   vqdbDatabase* database = nullptr;
   std::string tableName;
   vqdbTableInfo* info = nullptr;  // nil for the schema cursors
   bool fieldSchema = false;
   std::unique_ptr<std::vector<uint8_t>> blob;  // the last blob value handed out
+  // The long values of the current row version that writes through other
+  // cursors deleted while it stood there; empty after each move.
+  std::vector<vqdbHeldLongValue> held;
   std::unique_ptr<vqdbTableCursor> table;      // nil once the rows are exhausted
   vqdbResultColumns columns;
   std::unique_ptr<vqdbKeyFilter> filter;
@@ -219,6 +232,22 @@ vqdbSeekAnswer vqdbCursorSeekRow(vqdbCursor& cursor, const vqdb::Key& key);
 void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length);
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i);
 void vqdbCursorRelease(vqdbCursor& cursor);
+// Before a move: the value handed out and the long values held for the row
+// version left go.
+void vqdbCursorLeaveRow(vqdbCursor& cursor);
+
+// A write through the writer is about to delete the long values of these ids
+// (the old values of a row it updates or deletes). Every other open cursor of
+// the table standing on a row version that names one of them reads it first
+// and holds it while it stays there, so that the version reads whole: its
+// other columns with the long value it named. Each value is read once however
+// many cursors hold it. What is held is bounded by the long values of the
+// versions the open cursors stand on, one version per cursor; a cursor lets
+// them go at its next move or end, and nothing of it stays in the file.
+void vqdbKeepLongValuesOfHolders(vqdbDatabase& db, const vqdbCursor& writer, const std::vector<uint32_t>& ids);
+// The long value of that id the cursor holds for the version it stands on; nil
+// when it holds none (the value is then read from the file).
+const vqdbHeldLongValue* vqdbHeldLongValueOf(vqdbCursor& cursor, uint32_t id);
 
 bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node);
 // LIKE over bytes: "%" any run, "_" one byte. Linear in value times pattern.

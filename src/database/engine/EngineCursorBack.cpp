@@ -5,7 +5,7 @@
 
 bool vqdbCursorStepBack(vqdbCursor& cursor) {
   if (!cursor.table || !cursor.database) return false;
-  vqdbCursorRelease(cursor);
+  vqdbCursorLeaveRow(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
   // What the walk met is forgotten: it goes on from where this step lands.
   cursor.keyMet = false;

@@ -48,6 +48,7 @@ void vqdbTableCursor::SavePosition() {
     m_saved.key = KeyOf(m_head->Type(), entry, length);
     if (length >= 10) m_saved.rowID = GetU32(entry + 6);
     m_saved.live = entry[2] == kLive;
+    if (m_head->Type() == kDataLeaf) m_saved.entry.assign(entry, entry + length);
     if (m_keyColumns.empty() && m_head->Type() == kDataLeaf && m_saved.rowID) {
       const uint32_t now = m_file.Generation() & 0xFFFFFF;
       if (m_saved.live || GetU24(entry + 3) == now) {
@@ -62,6 +63,19 @@ void vqdbTableCursor::SavePosition() {
   } else {
     m_saved.spot = Spot::kEnd;
   }
+}
+
+bool vqdbTableCursor::StoodEntry(const uint8_t*& entry, size_t& length) {
+  if (!m_stale) {
+    if (!m_head || !m_head->HasEntry() || m_head->Type() != kDataLeaf) return false;
+    entry = m_head->Entry();
+    length = m_head->EntryLength();
+    return true;
+  }
+  if (m_lost || m_saved.spot != Spot::kEntry || m_saved.entry.empty()) return false;
+  entry = m_saved.entry.data();
+  length = m_saved.entry.size();
+  return true;
 }
 
 bool vqdbTableCursor::CountOlderOfThisTransaction(uint32_t rowID, uint32_t stamp, uint32_t& count) {

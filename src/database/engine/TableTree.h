@@ -163,6 +163,12 @@ class vqdbTableCursor {
   // key was left by it (one the rolled-back transaction inserted), so that a
   // row given that key later is another row.
   bool RowTakenByRollback() { return Lost() && m_saved.keyGone; }
+  // The data record of the version the cursor stands on, without finding its
+  // place again: the current entry, or, while a change of its page made the
+  // path stale, the entry's bytes as they were then (the cursor finds that
+  // version again, or none). False without one. Valid until the cursor's next
+  // use or the next change of its page.
+  bool StoodEntry(const uint8_t*& entry, size_t& length);
   // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
   const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
   size_t CurrentLength() { return HasEntry() ? m_head->EntryLength() : 0; }
@@ -335,6 +341,9 @@ class vqdbTableCursor {
     uint64_t content = 0;
     bool unread = false;  // a page of its older versions could not be read
     bool keyGone = false;  // lost by a rollback that left no row of its key
+    // The entry's bytes (kEntry of a data leaf): what the version names, read
+    // while the path is stale without finding the place again (StoodEntry).
+    std::vector<uint8_t> entry;
   };
   // Finds the kept position again when a change made the path stale; false when
   // that fails (the cursor then has no entry).

@@ -153,6 +153,11 @@ class vqdbDatabase {
   // exhausted), so that none outlives the file it walks.
   void RegisterCursor(vqdbCursor* cursor);
   void UnregisterCursor(vqdbCursor* cursor);
+  // Each open cursor in the order they were opened; each must not open or end cursors.
+  template <typename Each>
+  void ForEachCursor(Each each) const {
+    m_cursors.ForEach(each);
+  }
 
  private:
   void ReleaseTables();

@@ -323,6 +323,7 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   // Refused at once, the new version leaves its long values to be deleted here;
   // refused later, to the cursor.
   std::vector<uint32_t> written = writtenBlobs;
+  vqdbKeepLongValuesOfHolders(db, cursor, replacedBlobs);
   if (!cursor.table->UpdateCurrent(record.data(), record.size(), key, std::move(replacedBlobs),
                                    std::move(writtenBlobs))) {
     db.SetFileError();
@@ -346,6 +347,7 @@ bool vqdbDeleteRow(vqdbCursor& cursor) {
     FoundColumn value = cursor.table->GetColumn(uint8_t(column.index));
     if (IsBlobType(value.type)) blobs.push_back(GetU32(value.value));
   }
+  vqdbKeepLongValuesOfHolders(*cursor.database, cursor, blobs);
   if (!cursor.table->DeleteCurrent()) {
     cursor.database->SetFileError();
     return false;

@@ -1,7 +1,8 @@
 // Walking cursors of the built-in engine against a plain model, at random: four
 // tables (an integer key with a text and a long value, columns added on the way;
 // a text key; no key columns, rows in the order of their reversed row ids; a key
-// of two columns), several cursors walking them at once, all rows or those a
+// of two columns), several cursors walking them at once (some opened onto the
+// row another stands on), all rows or those a
 // condition accepts or only a run of the first key column, rows of many lengths,
 // and between their steps writes through them and beside them, commits,
 // rollbacks, and the database closed and opened again, its page cache of a few
@@ -14,9 +15,9 @@
 // past the last one it returned, except the new versions of rows whose key it
 // changed itself. A cursor stands on the version it returned (or the new version
 // of its own update) until its next step: another cursor's update or delete
-// leaves it on the old version, dead (it reads that version, its writes are
-// refused with 2001), in a table without key columns too, whose versions keep
-// the row id; a rollback that takes its version away leaves it without a row
+// leaves it on the old version, dead (it reads that version, long values
+// included, its writes are refused with 2001), in a table without key columns
+// too, whose versions keep the row id; a rollback that takes its version away leaves it without a row
 // (nothing to read, writes refused with 2001), and so does a dead version of a
 // transaction since committed once its page is loaded again and sheds it. A key change waits for the cursor's end or the next commit, holding
 // its new key meanwhile (its old key is free).
@@ -105,6 +106,7 @@ struct Walker {
   bool started = false;
   Row version;        // the version it stands on (kOn, kVague)
   bool dead = false;  // that version is deleted
+  bool deadByItself = false;  // by a delete or key change through this cursor
   std::set<int> passed;  // versions of its own key changes already in
   // The rows its condition accepts: all, those whose s is not NULL, or a run
   // of the first key column (key / runOf == run).
@@ -141,11 +143,14 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
       if (w.table == table && w.newKey == key) return true;
     return false;
   }
-  void KillVersion(int version) {
+  // A write through the writer replaced or deleted the version: the other
+  // cursors on it read it whole still.
+  void KillVersion(int version, const Walker& writer) {
     for (Walker& w : m_walkers)
       if ((w.state == Walker::kOn || w.state == Walker::kVague) && w.version.version == version && !w.dead) {
         w.dead = true;
         ++m_counts.dead;
+        if (&w != &writer) CheckRead(w);
       }
   }
   // The waiting changes of a cursor go in (its end, a commit, a close).
@@ -192,7 +197,12 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
   void UpdateThrough(Walker& w);
   void DeleteThrough(Walker& w);
   void InsertRow();
-  void OpenWalker();
+  // A new walk; beside a walker (not nil), a walk narrowed to the run of the
+  // row it stands on, so that two cursors stand on one row.
+  void OpenWalker(const Walker* beside = nullptr);
+  // A cursor of its own, opened onto the row a walker of a table keyed by
+  // integers stands on, updates or deletes it and ends.
+  void WriteBeside();
   void CloseWalker(size_t i);
   void Commit();
   void Rollback();
@@ -212,7 +222,8 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
   // What a run met, printed at its end: that it reached the cases that matter.
   struct Counts {
     int rows = 0, ends = 0, updates = 0, keyChanges = 0, refusedKeys = 0, heldKeys = 0, deletes = 0, inserts = 0,
-        refusedInserts = 0, dead = 0, lost = 0, vague = 0, rollbacks = 0, commits = 0, reopens = 0, backs = 0;
+        refusedInserts = 0, dead = 0, lost = 0, vague = 0, rollbacks = 0, commits = 0, reopens = 0, backs = 0,
+        deadLongValues = 0;
   } m_counts;
   int m_nextWalker = 0;
   std::string m_step;  // the step being checked, for the failure messages
@@ -313,6 +324,7 @@ void CursorModelTest::Step(Walker& w) {
   w.pos = key;
   w.version = *next;
   w.dead = false;
+  w.deadByItself = false;
   CheckRead(w);
 }
 
@@ -348,6 +360,7 @@ void CursorModelTest::StepBack(Walker& w) {
   w.pos = key;
   w.version = *previous;
   w.dead = false;
+  w.deadByItself = false;
   CheckRead(w);
 }
 
@@ -366,9 +379,11 @@ void CursorModelTest::CheckRead(Walker& w) {
   const std::vector<std::string> key = t.KeyTexts(w.pos);
   for (size_t i = 0; i < key.size(); ++i) EXPECT_EQ(Show(got[i]), Show(key[i])) << m_step << ": key part " << i;
   for (size_t i = t.KeyParts(); i < t.columns.size(); ++i) {
-    // A dead version's long value may be gone (the update that replaced it
-    // deleted it).
-    if (w.dead && t.columns[i] == "m") continue;
+    // Another cursor's write leaves the dead version whole, its long value
+    // included; the cursor that deleted its own version (or changed its key)
+    // reads the long value as its write left it, deleted.
+    if (w.dead && w.deadByItself && t.columns[i] == "m") continue;
+    if (w.dead && t.columns[i] == "m" && w.version.Get("m")) ++m_counts.deadLongValues;
     EXPECT_EQ(Show(got[i]), Show(w.version.Get(t.columns[i]))) << m_step << ": column " << t.columns[i];
   }
 }
@@ -433,14 +448,16 @@ void CursorModelTest::UpdateThrough(Walker& w) {
     rows[w.pos] = edited;
     // Every other cursor on the row keeps the version it read, also where the
     // new version keeps the row id (a table without key columns).
-    KillVersion(old);
+    KillVersion(old, w);
     w.version = edited;
     w.dead = false;
+    w.deadByItself = false;
     CheckRead(w);
     return;
   }
   rows.erase(w.pos);
-  KillVersion(old);
+  KillVersion(old, w);
+  w.deadByItself = true;
   m_waiting.push_back({w.table, w.id, w.pos, newKey, edited});
 }
 
@@ -454,7 +471,8 @@ void CursorModelTest::DeleteThrough(Walker& w) {
   ASSERT_TRUE(deleted) << m_step << ": " << m_db->LastErrorText();
   ++m_counts.deletes;
   m_rows[size_t(w.table)].erase(w.pos);
-  KillVersion(w.version.version);
+  KillVersion(w.version.version, w);
+  w.deadByItself = true;
 }
 
 void CursorModelTest::InsertRow() {
@@ -482,22 +500,23 @@ void CursorModelTest::InsertRow() {
   rows[key] = row;
 }
 
-void CursorModelTest::OpenWalker() {
+void CursorModelTest::OpenWalker(const Walker* beside) {
   Walker w;
-  w.table = int(m_rng() % m_tables.size());
+  w.table = beside ? beside->table : int(m_rng() % m_tables.size());
+  const int besidePos = beside ? beside->pos : 0;
   w.id = ++m_nextWalker;
   const TableModel& t = m_tables[size_t(w.table)];
   // Now and then a walk under a condition on s, or narrowed to a run of the
   // first key column's integers (one row of a, up to ten of the pair's).
   std::unique_ptr<vqdbConditionNode> condition;
-  const unsigned choice = m_rng() % 6;
+  const unsigned choice = beside ? 1 : m_rng() % 6;
   if (choice == 0) {
     w.condition = Walker::kTextNotNull;
     condition = Leaf(9, "s");
   } else if (choice == 1 && (t.kind == TableModel::kId || t.kind == TableModel::kPair)) {
     w.condition = Walker::kRun;
     w.runOf = t.kind == TableModel::kPair ? 10 : 1;
-    w.run = int(m_rng() % (80 / unsigned(w.runOf)));
+    w.run = beside ? besidePos / w.runOf : int(m_rng() % (80 / unsigned(w.runOf)));
     condition = Leaf(0, t.columns[0], std::to_string(w.run));
   }
   w.cursor = vqdbOpenTableCursor(*m_db, t.name, t.columns, std::move(condition));
@@ -508,6 +527,34 @@ void CursorModelTest::OpenWalker() {
                                                 : "");
   m_walkers.push_back(std::move(w));
   Step(m_walkers.back());  // as the interface does: the first row is current at once
+}
+
+void CursorModelTest::WriteBeside() {
+  std::vector<size_t> on;
+  for (size_t i = 0; i < m_walkers.size(); ++i) {
+    const Walker& w = m_walkers[i];
+    const TableModel::Kind kind = m_tables[size_t(w.table)].kind;
+    if (w.state == Walker::kOn && w.started && (kind == TableModel::kId || kind == TableModel::kPair)) on.push_back(i);
+  }
+  if (on.empty()) {
+    // None: a walker opens first onto a row of a, the table of long values.
+    const Rows& rows = m_rows[0];
+    if (rows.empty() || m_walkers.size() >= 5) return;
+    Walker onto;
+    onto.pos = std::next(rows.begin(), long(m_rng() % rows.size()))->first;
+    OpenWalker(&onto);
+    if (HasFailure() || m_walkers.back().state != Walker::kOn) return;
+    on.push_back(m_walkers.size() - 1);
+  }
+  const Walker& w = m_walkers[on[m_rng() % on.size()]];
+  m_step += " cursor " + std::to_string(w.id);
+  OpenWalker(&w);
+  const size_t writer = m_walkers.size() - 1;
+  if (m_walkers[writer].state == Walker::kOn) {
+    if (m_rng() % 4) UpdateThrough(m_walkers[writer]);
+    else DeleteThrough(m_walkers[writer]);
+  }
+  CloseWalker(writer);
 }
 
 void CursorModelTest::CloseWalker(size_t i) {
@@ -551,6 +598,7 @@ void CursorModelTest::Rollback() {
     if (it != rows.end() && it->second.version == w.version.version) {
       w.state = Walker::kOn;  // its version is live again (or still)
       w.dead = false;
+      w.deadByItself = false;
     } else if (w.version.version > m_committedVersions) {
       w.state = Walker::kLost;  // made in the transaction rolled back: gone
       ++m_counts.lost;
@@ -652,6 +700,9 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
     } else if (r < 52 && w) {
       m_step += " delete";
       DeleteThrough(*w);
+    } else if (r < 60) {
+      m_step = name.str() + " written beside";
+      WriteBeside();
     } else if (r < 74) {
       m_step = name.str() + " insert";
       InsertRow();
@@ -694,9 +745,10 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
   const Counts& c = m_counts;
   printf("seed %u, %d steps: %d rows returned, %d stepping back, %d walks ended; %d updates, %d key changes, %d refused onto live keys,"
          " %d onto held keys; %d deletes; %d inserts, %d refused; %d cursors left on a dead version, %d lost by a"
-         " rollback, %d maybe; %d commits, %d rollbacks, %d reopens\n",
+         " rollback, %d maybe; %d long values read on a version another cursor replaced; %d commits, %d rollbacks,"
+         " %d reopens\n",
          seed, steps, c.rows, c.backs, c.ends, c.updates, c.keyChanges, c.refusedKeys, c.heldKeys, c.deletes, c.inserts,
-         c.refusedInserts, c.dead, c.lost, c.vague, c.commits, c.rollbacks, c.reopens);
+         c.refusedInserts, c.dead, c.lost, c.vague, c.deadLongValues, c.commits, c.rollbacks, c.reopens);
 }
 
 TEST_F(CursorModelTest, CursorsAgreeWithAModelOfTheirTables) {
