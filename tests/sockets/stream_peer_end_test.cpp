@@ -1,0 +1,203 @@
+// A client that sends its request and then its end (it shuts down its sending
+// side, as line tools and one-request clients do), against the language
+// TCPSocket and IPCSocket serving one connection: the reply the program writes
+// from Connected or from DataAvailable reaches the client whole, whatever its
+// size, before the connection ends; the end is told once (error 102), after
+// the request was announced, and the request stays readable after it. A client
+// that resets instead ends the reply with 102 at once.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../runtime/objects/definition_builder.h"
+#include "SocketTestSupport.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "sockets/core/SocketClasses.h"
+#include "sockets/ipc/IPCSocketClass.h"
+
+namespace stream_peer_end_test {
+
+using namespace socket_test_support;
+
+std::function<void(RuntimeObject*)> gOnConnected, gOnData;
+std::vector<std::string> gEvents;
+
+// The error code each kind of object reports.
+int32_t (*gLastError)(RuntimeObject*, int32_t) = nullptr;
+
+void OnConnected(RuntimeObject* o) {
+  gEvents.push_back("Connected");
+  if (gOnConnected) gOnConnected(o);
+}
+void OnData(RuntimeObject* o) {
+  gEvents.push_back("DataAvailable");
+  if (gOnData) gOnData(o);
+}
+void OnError(RuntimeObject* o) { gEvents.push_back("Error " + std::to_string(gLastError(o, 0))); }
+
+ObjectDefinition* DefinitionOf(const char* name, ObjectDefinition* base) {
+  ObjectDefinition* definition = test_definitions::NewDefinition(name, base);
+  definition->objectSize = base->objectSize;
+  test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+  test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnData));
+  test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
+  return definition;
+}
+
+// One kind of stream object, reached through its language entry points.
+struct Transport {
+  const char* name;
+  bool local;
+  ObjectDefinition* (*definition)();
+  void (*write)(RuntimeObject*, stringStorage*);
+  stringStorage* (*readAll)(RuntimeObject*, RuntimeObject*);
+  int32_t (*lastError)(RuntimeObject*, int32_t);
+  void (*close)(RuntimeObject*);
+};
+
+const Transport kTransports[] = {
+    {"TCPSocket", false,
+     [] {
+       static ObjectDefinition* d = DefinitionOf("PeerEndStream", GetTCPSocketDefinition());
+       return d;
+     },
+     SocketWrite, SocketReadAll, socketLastErrorCode, socketClose},
+    {"IPCSocket", true,
+     [] {
+       static ObjectDefinition* d = DefinitionOf("PeerEndLocal", GetIPCSocketDefinition());
+       return d;
+     },
+     IPCSocketWrite, IPCSocketReadAll, IPCSocketLastErrorGetter, IPCSocketClose},
+};
+
+std::string ReadAllOf(const Transport& t, RuntimeObject* o) {
+  string got = string::Adopt(t.readAll(o, nullptr));
+  return got.IsEmpty() ? std::string() : Text(got);
+}
+
+void WriteTo(const Transport& t, RuntimeObject* o, const std::string& bytes) {
+  string data(bytes.data(), uint32_t(bytes.size()), kEncodingASCII);
+  t.write(o, data.Storage());
+}
+
+class StreamPeerEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSocketLayer();
+    mPath = "/tmp/vq-peer-end-" + std::to_string(getpid());
+    unlink(mPath.c_str());
+  }
+  void TearDown() override {
+    gOnConnected = gOnData = nullptr;
+    gEvents.clear();
+    unlink(mPath.c_str());
+  }
+
+  // The object listening for one client, and that client connected to it.
+  RuntimeObject* Serve(const Transport& t, int* client) {
+    gLastError = t.lastError;
+    RuntimeObject* o = ObjectDefinition::NewInstance(t.definition());
+    if (t.local) {
+      string path(mPath.c_str());
+      stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), path.Storage());
+      IPCSocketListen(o);
+      *client = socket(AF_UNIX, SOCK_STREAM, 0);
+      struct sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      snprintf(address.sun_path, sizeof address.sun_path, "%s", mPath.c_str());
+      EXPECT_EQ(connect(*client, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+    } else {
+      SocketPortSetter(o, 0, 0);
+      SocketListen(o);
+      *client = ConnectClient(SocketPortGetter(o, 0));
+    }
+    return o;
+  }
+
+  static int ErrorsHeard() {
+    int count = 0;
+    for (const std::string& e : gEvents) count += e.compare(0, 6, "Error ") == 0;
+    return count;
+  }
+
+  std::string mPath;
+};
+
+TEST_F(StreamPeerEndTest, TheReplyReachesAClientThatSentItsEndWhole) {
+  std::string pattern(4u << 20, '\0');
+  for (uint32_t i = 0; i < pattern.size(); ++i) pattern[i] = char('a' + (i * 7 + i / 4096) % 26);
+  const std::string request = "GET /\n";
+  for (const Transport& t : kTransports)
+    for (bool fromConnected : {false, true})
+      for (uint32_t size : {1000u, 65536u + 1, 300000u, 4u << 20}) {
+        SCOPED_TRACE(std::string(t.name) + (fromConnected ? ", Connected, " : ", DataAvailable, ") +
+                     std::to_string(size) + " bytes");
+        const std::string reply = pattern.substr(0, size);
+        // The request is left unread by the handlers.
+        (fromConnected ? gOnConnected : gOnData) = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
+        int client = -1;
+        RuntimeObject* o = Serve(t, &client);
+        ASSERT_GE(client, 0);
+        ASSERT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
+        ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+        std::string got;
+        EXPECT_TRUE(ReadToEnd(client, &got));
+        EXPECT_EQ(got.size(), reply.size());
+        EXPECT_TRUE(got == reply);
+        // The end is told once, after the request was announced.
+        ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
+        EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
+        EXPECT_EQ(ReadAllOf(t, o), request);
+        close(client);
+        t.close(o);
+        RuntimeUnlockObject(o);
+        gOnConnected = gOnData = nullptr;
+        gEvents.clear();
+      }
+}
+
+// The reply is far larger than the buffers on the way; the client reads a
+// megabyte of it (more than one poll sends: the sending went on after the
+// end), then resets (TCP) or closes with bytes unread (local): the send
+// fails, 102 is told, and the request is still readable.
+TEST_F(StreamPeerEndTest, AClientThatResetsEndsTheReplyWith102) {
+  const std::string reply(16u << 20, 'r');
+  const std::string request = "GET /\n";
+  for (const Transport& t : kTransports) {
+    SCOPED_TRACE(t.name);
+    gOnData = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
+    int client = -1;
+    RuntimeObject* o = Serve(t, &client);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
+    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+    size_t taken = 0;
+    bool ended = false;
+    PollUntil([&] {
+      char buffer[65536];
+      ssize_t n = recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) taken += size_t(n);
+      ended = n == 0;
+      return ended || taken >= (1u << 20);
+    });
+    ASSERT_FALSE(ended) << "after " << taken << " bytes";
+    struct linger reset = {1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(client);
+    ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
+    EXPECT_EQ(ReadAllOf(t, o), request);
+    t.close(o);
+    RuntimeUnlockObject(o);
+    gOnData = nullptr;
+    gEvents.clear();
+  }
+}
+
+}  // namespace stream_peer_end_test
