@@ -1,0 +1,202 @@
+// Flush of a TCPSocket or an IPCSocket to a peer that reads nothing, beside
+// an echo connection: while Flush waits, the echo connection is served (its
+// DataAvailable handler answers from inside the wait); Flush returns once the
+// peer has read everything, or once the peer resets, with 102 and nothing
+// left queued. Flush is called by the program's code between turns, and from
+// the flushing socket's own Connected handler while the loop turns.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "../runtime/objects/definition_builder.h"
+#include "SocketTestSupport.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "sockets/core/SocketClasses.h"
+#include "sockets/ipc/IPCSocketClass.h"
+
+namespace stream_flush_test {
+
+using namespace socket_test_support;
+
+// The stalled side: takes the program's connection and reads nothing until
+// the program's first bytes arrive (Write sends nothing, so Flush has begun);
+// then sends "ping" on the echo connection and notes what comes back (nothing,
+// after its patience, when no echo came); then reads every byte, or resets.
+struct StalledPeer {
+  int listener = -1;
+  int echo = -1;
+  uint32_t size = 0;
+  bool resets = false;
+  std::string echoed;
+  uint32_t received = 0;
+  // The program's connection; a peer that read everything keeps it open (the
+  // test closes it), so that its end cannot come before Flush returns.
+  int c = -1;
+
+  void Run() {
+    c = accept(listener, nullptr, nullptr);
+    struct pollfd first = {c, POLLIN, 0};
+    poll(&first, 1, kPatienceMilliseconds);
+    send(echo, "ping", 4, MSG_NOSIGNAL);
+    for (char buffer[4]; echoed.size() < 4;) {
+      struct pollfd p = {echo, POLLIN, 0};
+      if (poll(&p, 1, 60000) <= 0) break;
+      ssize_t n = recv(echo, buffer, 4 - echoed.size(), 0);
+      if (n <= 0) break;
+      echoed.append(buffer, size_t(n));
+    }
+    if (resets) {
+      struct linger reset = {1, 0};
+      setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    } else {
+      static char buffer[1 << 20];
+      for (ssize_t n; received < size && (n = recv(c, buffer, sizeof buffer, 0)) > 0;) received += uint32_t(n);
+      return;
+    }
+    close(c);
+    c = -1;
+  }
+};
+
+bool gInFlush = false;
+bool gEchoedInFlush = false;
+std::function<void(RuntimeObject*)> gOnConnected;
+
+// The echo connection: answers what it reads, noting whether a Flush was waiting.
+void Echo(RuntimeObject* o) {
+  string got = string::Adopt(SocketReadAll(o, nullptr));
+  if (got.IsEmpty()) return;
+  if (gInFlush) gEchoedInFlush = true;
+  SocketWrite(o, got.Storage());
+}
+void OnConnected(RuntimeObject* o) {
+  if (gOnConnected) gOnConnected(o);
+}
+
+ObjectDefinition* EchoDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("FlushTestEcho", GetTCPSocketDefinition());
+    definition->objectSize = GetTCPSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&Echo));
+    return definition;
+  }();
+  return d;
+}
+
+template <ObjectDefinition* (*Base)()>
+ObjectDefinition* FlushingDefinition(const char* name) {
+  static ObjectDefinition* d = [name] {
+    ObjectDefinition* definition = test_definitions::NewDefinition(name, Base());
+    definition->objectSize = Base()->objectSize;
+    test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    return definition;
+  }();
+  return d;
+}
+
+// The flushing kind of object, through its language entry points.
+struct Transport {
+  const char* name;
+  bool local;
+  ObjectDefinition* (*definition)();
+  void (*write)(RuntimeObject*, stringStorage*);
+  void (*flush)(RuntimeObject*);
+  int32_t (*lastError)(RuntimeObject*, int32_t);
+  int32_t (*bytesLeft)(RuntimeObject*, int32_t);
+  void (*close)(RuntimeObject*);
+};
+
+const Transport kTransports[] = {
+    {"TCPSocket", false, [] { return FlushingDefinition<GetTCPSocketDefinition>("FlushTestStream"); }, SocketWrite,
+     TCPSocketFlush, socketLastErrorCode, TCPSocketBytesLeftToSend, socketClose},
+    {"IPCSocket", true, [] { return FlushingDefinition<GetIPCSocketDefinition>("FlushTestLocal"); }, IPCSocketWrite,
+     IPCSocketFlush, IPCSocketLastErrorGetter, IPCSocketBytesLeftToSend, IPCSocketClose},
+};
+
+TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
+  InitSocketLayer();
+  const uint32_t size = 32u << 20;
+  const std::string path = "/tmp/vq-flush-" + std::to_string(getpid());
+  const std::string bytes(size, 'f');
+  for (const Transport& t : kTransports)
+    for (bool fromHandler : {false, true})
+      for (bool resets : {false, true}) {
+        SCOPED_TRACE(std::string(t.name) + (fromHandler ? ", from Connected" : ", from the program") +
+                     (resets ? ", the peer resets" : ", the peer reads at last"));
+        unlink(path.c_str());
+        RuntimeObject* echo = ObjectDefinition::NewInstance(EchoDefinition());
+        SocketPortSetter(echo, 0, 0);
+        SocketListen(echo);
+        StalledPeer peer;
+        peer.size = size;
+        peer.resets = resets;
+        int stalledPort = 0;
+        if (t.local) {
+          peer.listener = socket(AF_UNIX, SOCK_STREAM, 0);
+          struct sockaddr_un address = {};
+          address.sun_family = AF_UNIX;
+          snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+          ASSERT_EQ(bind(peer.listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+        } else {
+          peer.listener = BoundLoopbackSocket(SOCK_STREAM, &stalledPort);
+        }
+        ASSERT_EQ(listen(peer.listener, 1), 0);
+        peer.echo = ConnectClient(SocketPortGetter(echo, 0));
+        ASSERT_GE(peer.echo, 0);
+        std::thread stalled([&peer] { peer.Run(); });
+        RuntimeObject* o = ObjectDefinition::NewInstance(t.definition());
+        int32_t errorAfter = -1, leftAfter = -1;
+        bool flushed = false;
+        auto writeAndFlush = [&](RuntimeObject* s) {
+          string data(bytes.data(), size, kEncodingASCII);
+          t.write(s, data.Storage());
+          gInFlush = true;
+          t.flush(s);
+          gInFlush = false;
+          errorAfter = t.lastError(s, 0);
+          leftAfter = t.bytesLeft(s, 0);
+          flushed = true;
+        };
+        if (fromHandler) gOnConnected = writeAndFlush;
+        if (t.local) {
+          string text(path.c_str());
+          stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
+          IPCSocketConnect(o);
+        } else {
+          string address("127.0.0.1");
+          stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+          SocketPortSetter(o, 0, stalledPort);
+          SocketConnect(o);
+        }
+        if (fromHandler) {
+          while (!flushed) DoOneEvent(true);
+        } else {
+          EXPECT_TRUE(PollUntil([&] { return t.local ? IPCSocketIsConnected(o, 0) != 0 : SocketIsConnected(o, 0) != 0; }));
+          writeAndFlush(o);
+        }
+        stalled.join();
+        EXPECT_TRUE(gEchoedInFlush);
+        EXPECT_EQ(peer.echoed, "ping");
+        if (!resets) EXPECT_EQ(peer.received, size);
+        EXPECT_EQ(errorAfter, resets ? 102 : 0);
+        EXPECT_EQ(leftAfter, 0);
+        gOnConnected = nullptr;
+        gEchoedInFlush = false;
+        t.close(o);
+        RuntimeUnlockObject(o);
+        socketClose(echo);
+        RuntimeUnlockObject(echo);
+        close(peer.echo);
+        close(peer.listener);
+        if (peer.c >= 0) close(peer.c);
+      }
+  unlink(path.c_str());
+}
+
+}  // namespace stream_flush_test
