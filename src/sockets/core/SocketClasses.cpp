@@ -3,8 +3,6 @@
 // that let the socket layer reach these objects.
 #include "sockets/core/SocketClasses.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 #include "runtime/app/ApplicationObject.h"
