@@ -1,6 +1,7 @@
 // A client that sends its request and then its end (it shuts down its sending
 // side, as line tools and one-request clients do), against the language
-// TCPSocket and IPCSocket serving one connection: the reply the program writes
+// TCPSocket and IPCSocket serving one connection (listening themselves, or
+// handed it by a ServerSocket's pool): the reply the program writes
 // from Connected or from DataAvailable reaches the client whole, whatever its
 // size, before the connection ends; the end is told once (error 102), after
 // the request was announced, and the request stays readable after it. A client
@@ -27,12 +28,16 @@ using namespace socket_test_support;
 
 std::function<void(RuntimeObject*)> gOnConnected, gOnData;
 std::vector<std::string> gEvents;
+// The socket that serves the client, held by the test from its Connected on.
+RuntimeObject* gServed = nullptr;
 
 // The error code each kind of object reports.
 int32_t (*gLastError)(RuntimeObject*, int32_t) = nullptr;
 
 void OnConnected(RuntimeObject* o) {
   gEvents.push_back("Connected");
+  RuntimeLockObject(o);
+  gServed = o;
   if (gOnConnected) gOnConnected(o);
 }
 void OnData(RuntimeObject* o) {
@@ -50,10 +55,13 @@ ObjectDefinition* DefinitionOf(const char* name, ObjectDefinition* base) {
   return definition;
 }
 
-// One kind of stream object, reached through its language entry points.
+// One kind of stream object, reached through its language entry points: a
+// TCPSocket or an IPCSocket that listens and becomes the connection, or a
+// TCPSocket a ServerSocket's pool hands the connection.
 struct Transport {
   const char* name;
   bool local;
+  bool pooled;
   ObjectDefinition* (*definition)();
   void (*write)(RuntimeObject*, stringStorage*);
   stringStorage* (*readAll)(RuntimeObject*, RuntimeObject*);
@@ -62,19 +70,37 @@ struct Transport {
 };
 
 const Transport kTransports[] = {
-    {"TCPSocket", false,
+    {"TCPSocket", false, false,
      [] {
        static ObjectDefinition* d = DefinitionOf("PeerEndStream", GetTCPSocketDefinition());
        return d;
      },
      SocketWrite, SocketReadAll, socketLastErrorCode, socketClose},
-    {"IPCSocket", true,
+    {"IPCSocket", true, false,
      [] {
        static ObjectDefinition* d = DefinitionOf("PeerEndLocal", GetIPCSocketDefinition());
        return d;
      },
      IPCSocketWrite, IPCSocketReadAll, IPCSocketLastErrorGetter, IPCSocketClose},
+    {"ServerSocket's TCPSocket", false, true,
+     [] {
+       static ObjectDefinition* d = DefinitionOf("PeerEndStream", GetTCPSocketDefinition());
+       return d;
+     },
+     SocketWrite, SocketReadAll, socketLastErrorCode, socketClose},
 };
+
+RuntimeObject* AddServedSocket(RuntimeObject*) { return ObjectDefinition::NewInstance(kTransports[2].definition()); }
+
+ObjectDefinition* ServerDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("PeerEndServer", GetServerSocketDefinition());
+    definition->objectSize = GetServerSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&AddServedSocket));
+    return definition;
+  }();
+  return d;
+}
 
 std::string ReadAllOf(const Transport& t, RuntimeObject* o) {
   string got = string::Adopt(t.readAll(o, nullptr));
@@ -102,8 +128,12 @@ class StreamPeerEndTest : public ::testing::Test {
   // The object listening for one client, and that client connected to it.
   RuntimeObject* Serve(const Transport& t, int* client) {
     gLastError = t.lastError;
-    RuntimeObject* o = ObjectDefinition::NewInstance(t.definition());
-    if (t.local) {
+    RuntimeObject* o = ObjectDefinition::NewInstance(t.pooled ? ServerDefinition() : t.definition());
+    if (t.pooled) {
+      ServerSocketPortSetter(o, 0, 0);
+      ServerSocketListen(o);
+      *client = ConnectClient(ServerSocketPortGetter(o, 0));
+    } else if (t.local) {
       string path(mPath.c_str());
       stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), path.Storage());
       IPCSocketListen(o);
@@ -118,6 +148,18 @@ class StreamPeerEndTest : public ::testing::Test {
       *client = ConnectClient(SocketPortGetter(o, 0));
     }
     return o;
+  }
+
+  // Closes the served socket and the listener, and lets both go.
+  static void EndServing(const Transport& t, RuntimeObject* o) {
+    if (gServed) {
+      t.close(gServed);
+      RuntimeUnlockObject(gServed);
+      gServed = nullptr;
+    }
+    if (t.pooled) ServerSocketClose(o);
+    else t.close(o);
+    RuntimeUnlockObject(o);
   }
 
   static int ErrorsHeard() {
@@ -153,10 +195,10 @@ TEST_F(StreamPeerEndTest, TheReplyReachesAClientThatSentItsEndWhole) {
         // The end is told once, after the request was announced.
         ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
         EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
-        EXPECT_EQ(ReadAllOf(t, o), request);
+        ASSERT_NE(gServed, nullptr);
+        EXPECT_EQ(ReadAllOf(t, gServed), request);
         close(client);
-        t.close(o);
-        RuntimeUnlockObject(o);
+        EndServing(t, o);
         gOnConnected = gOnData = nullptr;
         gEvents.clear();
       }
@@ -192,9 +234,9 @@ TEST_F(StreamPeerEndTest, AClientThatResetsEndsTheReplyWith102) {
     close(client);
     ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
     EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
-    EXPECT_EQ(ReadAllOf(t, o), request);
-    t.close(o);
-    RuntimeUnlockObject(o);
+    ASSERT_NE(gServed, nullptr);
+    EXPECT_EQ(ReadAllOf(t, gServed), request);
+    EndServing(t, o);
     gOnData = nullptr;
     gEvents.clear();
   }
