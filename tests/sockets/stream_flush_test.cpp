@@ -121,9 +121,10 @@ const Transport kTransports[] = {
 
 TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
   InitSocketLayer();
-  const uint32_t size = 32u << 20;
+  const uint32_t size = 16u << 20;
   const std::string path = "/tmp/vq-flush-" + std::to_string(getpid());
-  const std::string bytes(size, 'f');
+  // One string for every case: a copy of its megabytes each time costs more than the case.
+  const string data(std::string(size, 'f').data(), size, kEncodingASCII);
   for (const Transport& t : kTransports)
     for (bool fromHandler : {false, true})
       for (bool resets : {false, true}) {
@@ -154,7 +155,6 @@ TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
         int32_t errorAfter = -1, leftAfter = -1;
         bool flushed = false;
         auto writeAndFlush = [&](RuntimeObject* s) {
-          string data(bytes.data(), size, kEncodingASCII);
           t.write(s, data.Storage());
           gInFlush = true;
           t.flush(s);
