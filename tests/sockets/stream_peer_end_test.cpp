@@ -107,10 +107,9 @@ std::string ReadAllOf(const Transport& t, RuntimeObject* o) {
   return got.IsEmpty() ? std::string() : Text(got);
 }
 
-void WriteTo(const Transport& t, RuntimeObject* o, const std::string& bytes) {
-  string data(bytes.data(), uint32_t(bytes.size()), kEncodingASCII);
-  t.write(o, data.Storage());
-}
+// Replies are made once as runtime strings: a copy of megabytes per case
+// costs more than the case.
+void WriteTo(const Transport& t, RuntimeObject* o, const string& data) { t.write(o, data.Storage()); }
 
 class StreamPeerEndTest : public ::testing::Test {
  protected:
@@ -175,12 +174,16 @@ TEST_F(StreamPeerEndTest, TheReplyReachesAClientThatSentItsEndWhole) {
   std::string pattern(4u << 20, '\0');
   for (uint32_t i = 0; i < pattern.size(); ++i) pattern[i] = char('a' + (i * 7 + i / 4096) % 26);
   const std::string request = "GET /\n";
+  const uint32_t sizes[] = {1000u, 65536u + 1, 300000u, 4u << 20};
+  std::vector<string> replies;
+  for (uint32_t size : sizes) replies.emplace_back(pattern.data(), size, kEncodingASCII);
   for (const Transport& t : kTransports)
     for (bool fromConnected : {false, true})
-      for (uint32_t size : {1000u, 65536u + 1, 300000u, 4u << 20}) {
+      for (size_t k = 0; k < replies.size(); ++k) {
+        const uint32_t size = sizes[k];
         SCOPED_TRACE(std::string(t.name) + (fromConnected ? ", Connected, " : ", DataAvailable, ") +
                      std::to_string(size) + " bytes");
-        const std::string reply = pattern.substr(0, size);
+        const string& reply = replies[k];
         // The request is left unread by the handlers.
         (fromConnected ? gOnConnected : gOnData) = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
         int client = -1;
@@ -190,8 +193,8 @@ TEST_F(StreamPeerEndTest, TheReplyReachesAClientThatSentItsEndWhole) {
         ASSERT_EQ(shutdown(client, SHUT_WR), 0);
         std::string got;
         EXPECT_TRUE(ReadToEnd(client, &got));
-        EXPECT_EQ(got.size(), reply.size());
-        EXPECT_TRUE(got == reply);
+        EXPECT_EQ(got.size(), size);
+        EXPECT_TRUE(pattern.compare(0, size, got) == 0);
         // The end is told once, after the request was announced.
         ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
         EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
@@ -209,7 +212,8 @@ TEST_F(StreamPeerEndTest, TheReplyReachesAClientThatSentItsEndWhole) {
 // end), then resets (TCP) or closes with bytes unread (local): the send
 // fails, 102 is told, and the request is still readable.
 TEST_F(StreamPeerEndTest, AClientThatResetsEndsTheReplyWith102) {
-  const std::string reply(16u << 20, 'r');
+  const uint32_t size = 16u << 20;
+  const string reply(std::string(size, 'r').data(), size, kEncodingASCII);
   const std::string request = "GET /\n";
   for (const Transport& t : kTransports) {
     SCOPED_TRACE(t.name);
