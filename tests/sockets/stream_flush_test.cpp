@@ -66,7 +66,7 @@ struct StalledPeer {
 
 bool gInFlush = false;
 bool gEchoedInFlush = false;
-std::function<void(RuntimeObject*)> gOnConnected;
+std::function<void(RuntimeObject*)> gOnConnected, gOnError;
 
 // The echo connection: answers what it reads, noting whether a Flush was waiting.
 void Echo(RuntimeObject* o) {
@@ -77,6 +77,9 @@ void Echo(RuntimeObject* o) {
 }
 void OnConnected(RuntimeObject* o) {
   if (gOnConnected) gOnConnected(o);
+}
+void OnError(RuntimeObject* o) {
+  if (gOnError) gOnError(o);
 }
 
 ObjectDefinition* EchoDefinition() {
@@ -95,6 +98,7 @@ ObjectDefinition* FlushingDefinition(const char* name) {
     ObjectDefinition* definition = test_definitions::NewDefinition(name, Base());
     definition->objectSize = Base()->objectSize;
     test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
     return definition;
   }();
   return d;
@@ -119,6 +123,43 @@ const Transport kTransports[] = {
      IPCSocketFlush, IPCSocketLastErrorGetter, IPCSocketBytesLeftToSend, IPCSocketClose},
 };
 
+// A raw listener of the transport's kind: on the path (local) or on a port of 127.0.0.1.
+int PeerListener(const Transport& t, const std::string& path, int* port) {
+  int listener = -1;
+  if (t.local) {
+    unlink(path.c_str());
+    listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (bind(listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+      close(listener);
+      return -1;
+    }
+  } else {
+    listener = BoundLoopbackSocket(SOCK_STREAM, port);
+  }
+  if (listen(listener, 1) != 0) {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+// Connects the object to a PeerListener of its kind.
+void ConnectTo(const Transport& t, RuntimeObject* o, const std::string& path, int port) {
+  if (t.local) {
+    string text(path.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
+    IPCSocketConnect(o);
+  } else {
+    string address("127.0.0.1");
+    stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+    SocketPortSetter(o, 0, port);
+    SocketConnect(o);
+  }
+}
+
 TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
   InitSocketLayer();
   const uint32_t size = 16u << 20;
@@ -138,16 +179,8 @@ TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
         peer.size = size;
         peer.resets = resets;
         int stalledPort = 0;
-        if (t.local) {
-          peer.listener = socket(AF_UNIX, SOCK_STREAM, 0);
-          struct sockaddr_un address = {};
-          address.sun_family = AF_UNIX;
-          snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-          ASSERT_EQ(bind(peer.listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
-        } else {
-          peer.listener = BoundLoopbackSocket(SOCK_STREAM, &stalledPort);
-        }
-        ASSERT_EQ(listen(peer.listener, 1), 0);
+        peer.listener = PeerListener(t, path, &stalledPort);
+        ASSERT_GE(peer.listener, 0);
         peer.echo = ConnectClient(SocketPortGetter(echo, 0));
         ASSERT_GE(peer.echo, 0);
         std::thread stalled([&peer] { peer.Run(); });
@@ -164,16 +197,7 @@ TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
           flushed = true;
         };
         if (fromHandler) gOnConnected = writeAndFlush;
-        if (t.local) {
-          string text(path.c_str());
-          stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
-          IPCSocketConnect(o);
-        } else {
-          string address("127.0.0.1");
-          stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
-          SocketPortSetter(o, 0, stalledPort);
-          SocketConnect(o);
-        }
+        ConnectTo(t, o, path, stalledPort);
         if (fromHandler) {
           while (!flushed) DoOneEvent(true);
         } else {
@@ -197,6 +221,69 @@ TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
         if (peer.c >= 0) close(peer.c);
       }
   unlink(path.c_str());
+}
+
+// The peer resets while Flush waits, and the Error handler that hears it
+// connects the socket again (to a second peer) and writes a greeting there:
+// Flush ends with the connection it waited for, and the greeting, queued for
+// the new connection, goes out to the second peer. The descriptor of the new
+// connection may well have the old one's number.
+TEST(StreamFlushTest, AConnectionStartedByAHandlerDuringFlushKeepsWhatItQueued) {
+  InitSocketLayer();
+  const uint32_t size = 16u << 20;
+  const std::string path = "/tmp/vq-flush-" + std::to_string(getpid());
+  const std::string againPath = path + "-again";
+  const string data(std::string(size, 'f').data(), size, kEncodingASCII);
+  for (const Transport& t : kTransports) {
+    SCOPED_TRACE(t.name);
+    int port = 0, againPort = 0;
+    const int listener = PeerListener(t, path, &port);
+    const int again = PeerListener(t, againPath, &againPort);
+    ASSERT_GE(listener, 0);
+    ASSERT_GE(again, 0);
+    // Reads nothing; resets once the program's first bytes came (Flush has begun).
+    std::thread resetting([listener] {
+      int c = accept(listener, nullptr, nullptr);
+      struct pollfd first = {c, POLLIN, 0};
+      poll(&first, 1, kPatienceMilliseconds);
+      struct linger reset = {1, 0};
+      setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      close(c);
+    });
+    RuntimeObject* o = ObjectDefinition::NewInstance(t.definition());
+    int errors = 0;
+    gOnError = [&](RuntimeObject* s) {
+      if (errors++ > 0) return;
+      ConnectTo(t, s, againPath, againPort);
+      string greeting("hello");
+      t.write(s, greeting.Storage());
+    };
+    ConnectTo(t, o, path, port);
+    EXPECT_TRUE(PollUntil([&] { return t.local ? IPCSocketIsConnected(o, 0) != 0 : SocketIsConnected(o, 0) != 0; }));
+    t.write(o, data.Storage());
+    t.flush(o);
+    resetting.join();
+    EXPECT_EQ(errors, 1);
+    const int served = accept(again, nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    // Once the new connection holds nothing to send, the program closes it:
+    // the second peer reads to the end what it was sent.
+    EXPECT_TRUE(PollUntil([&] {
+      const bool connected = t.local ? IPCSocketIsConnected(o, 0) != 0 : SocketIsConnected(o, 0) != 0;
+      return connected && t.bytesLeft(o, 0) == 0;
+    }));
+    t.close(o);
+    std::string got;
+    EXPECT_TRUE(ReadToEnd(served, &got));
+    EXPECT_EQ(got, "hello");
+    gOnError = nullptr;
+    RuntimeUnlockObject(o);
+    close(served);
+    close(listener);
+    close(again);
+  }
+  unlink(path.c_str());
+  unlink(againPath.c_str());
 }
 
 }  // namespace stream_flush_test

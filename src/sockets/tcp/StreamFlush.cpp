@@ -18,9 +18,10 @@ gboolean WakeForSend(gint, GIOCondition, gpointer) { return G_SOURCE_CONTINUE; }
 
 void FlushStream(TCPSocketPosix* socket) {
   const int32_t descriptor = socket->Handle();
-  auto sending = [socket, descriptor] {
-    return descriptor >= 0 && socket->Handle() == descriptor && socket->mConnected && socket->mLastError == 0 &&
-           socket->BytesLeftToSend() != 0;
+  const uint32_t resets = socket->mFullResets;
+  auto sending = [socket, descriptor, resets] {
+    return descriptor >= 0 && socket->mFullResets == resets && socket->Handle() == descriptor &&
+           socket->mConnected && socket->mLastError == 0 && socket->BytesLeftToSend() != 0;
   };
   if (sending()) {
     const guint wake = g_unix_fd_add(descriptor, G_IO_OUT, WakeForSend, nullptr);
@@ -29,5 +30,5 @@ void FlushStream(TCPSocketPosix* socket) {
     if (end != WaitEnd::kDone) return;
   }
   // A handler that started the socket again meanwhile queued for the new connection.
-  if (socket->Handle() == descriptor || socket->Handle() < 0) socket->ClearSendBuffer();
+  if (socket->mFullResets == resets) socket->ClearSendBuffer();
 }

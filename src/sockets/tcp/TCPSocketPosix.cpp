@@ -626,6 +626,7 @@ void TCPSocketPosix::Reset(bool full) {
   mReadPaused = 0;
   mPeerEnded = 0;
   mDescriptor = -1;
+  if (full) ++mFullResets;
   mBoundPath = string();
   // Emptied, not replaced: every new socket passes through here, and the
   // buffers it was just given are already empty.

@@ -92,6 +92,11 @@ class TCPSocketPosix final : public TCPSocket {
   // its request): nothing more is read, what is queued still goes out, and
   // the end is told as a lost connection once it has (TellPeerEndOnceSent).
   uint8_t mPeerEnded = 0;
+  // Counts the full resets: every start (connecting, listening, a pooled
+  // socket handed its next client) and every close by the program. A wait
+  // for the queue of one connection (Flush) knows by it that the socket was
+  // begun again meanwhile, whatever number the new descriptor has.
+  uint32_t mFullResets = 0;
   uint32_t mReceiveLimit = kReceiveLimit;
 
   static constexpr int32_t kInitialChunkSize = 8192;
