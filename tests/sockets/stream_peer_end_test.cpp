@@ -246,4 +246,48 @@ TEST_F(StreamPeerEndTest, AClientThatResetsEndsTheReplyWith102) {
   }
 }
 
+// After the client's end the socket reads no more: a client that sent its end
+// and reads nothing holds the reply queued, and the passes made meanwhile do
+// not meet that end again (each would be a receive of nothing, and the loop
+// would find the descriptor ready at every turn). The end is met once, and
+// told once the client has read the reply at last.
+int gEndsMet = 0;
+ssize_t CountingReceive(int fd, void* buffer, size_t length, int flags) {
+  ssize_t n = recv(fd, buffer, length, flags);
+  if (n == 0) ++gEndsMet;
+  return n;
+}
+
+TEST_F(StreamPeerEndTest, TheEndIsMetOnceWhileTheReplyWaits) {
+  TableGuard guard;
+  gSocketFunctions.recv = CountingReceive;
+  const uint32_t size = 4u << 20;
+  const string reply(std::string(size, 'w').data(), size, kEncodingASCII);
+  const std::string request = "GET /\n";
+  for (const Transport& t : kTransports) {
+    SCOPED_TRACE(t.name);
+    gEndsMet = 0;
+    gOnData = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
+    int client = -1;
+    RuntimeObject* o = Serve(t, &client);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
+    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+    ASSERT_TRUE(PollUntil([&] { return gEndsMet > 0; }));
+    for (int pass = 0; pass < 100; ++pass) PollSockets(false);
+    EXPECT_EQ(gEndsMet, 1);
+    EXPECT_EQ(ErrorsHeard(), 0);
+    std::string got;
+    EXPECT_TRUE(ReadToEnd(client, &got));
+    EXPECT_EQ(got.size(), size);
+    ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
+    EXPECT_EQ(gEndsMet, 1);
+    close(client);
+    EndServing(t, o);
+    gOnData = nullptr;
+    gEvents.clear();
+  }
+}
+
 }  // namespace stream_peer_end_test
