@@ -290,4 +290,39 @@ TEST_F(StreamPeerEndTest, TheEndIsMetOnceWhileTheReplyWaits) {
   }
 }
 
+// The program stands still (its socket events held back, as in the debugger)
+// while the client's request and end come: when it goes on, the request is
+// announced first, the reply its handler writes then goes out whole, and only
+// then is the end told.
+TEST_F(StreamPeerEndTest, AnEndMetWhileEventsAreHeldBackWaitsForTheReply) {
+  TableGuard guard;
+  gSocketFunctions.recv = CountingReceive;
+  const uint32_t size = 300000;
+  const string reply(std::string(size, 'h').data(), size, kEncodingASCII);
+  const std::string request = "GET /\n";
+  for (const Transport& t : kTransports) {
+    SCOPED_TRACE(t.name);
+    gEndsMet = 0;
+    gOnData = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
+    int client = -1;
+    RuntimeObject* o = Serve(t, &client);
+    ASSERT_GE(client, 0);
+    SuspendSocketEvents();
+    ASSERT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
+    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+    const bool met = PollUntil([&] { return gEndsMet > 0; });
+    ResumeSocketEvents();
+    ASSERT_TRUE(met);
+    std::string got;
+    EXPECT_TRUE(ReadToEnd(client, &got));
+    EXPECT_EQ(got.size(), size);
+    ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
+    close(client);
+    EndServing(t, o);
+    gOnData = nullptr;
+    gEvents.clear();
+  }
+}
+
 }  // namespace stream_peer_end_test
