@@ -12,8 +12,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../runtime/objects/definition_builder.h"
@@ -318,6 +320,61 @@ TEST_F(StreamPeerEndTest, AnEndMetWhileEventsAreHeldBackWaitsForTheReply) {
     EXPECT_EQ(got.size(), size);
     ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
     EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
+    close(client);
+    EndServing(t, o);
+    gOnData = nullptr;
+    gEvents.clear();
+  }
+}
+
+// The DataAvailable handler answers the first part of the request with a
+// reply far larger than the buffers on the way and Flushes it; the client
+// sends the rest of its request and its end while it reads the reply. The
+// reply arrives whole, every byte of the request is read by a DataAvailable
+// handler, and the end is told last.
+TEST_F(StreamPeerEndTest, TheRestOfARequestAndItsEndComeWhileTheReplyIsFlushed) {
+  const uint32_t size = 4u << 20;
+  const string reply(std::string(size, 'f').data(), size, kEncodingASCII);
+  for (const Transport& t : kTransports) {
+    if (t.pooled) continue;
+    SCOPED_TRACE(t.name);
+    std::string heard;
+    bool answered = false;
+    gOnData = [&](RuntimeObject* o) {
+      heard += ReadAllOf(t, o);
+      if (answered) return;
+      answered = true;
+      WriteTo(t, o, reply);
+      (t.local ? IPCSocketFlush : TCPSocketFlush)(o);
+    };
+    int client = -1;
+    RuntimeObject* o = Serve(t, &client);
+    ASSERT_GE(client, 0);
+    // The client reads in a thread of its own: Flush waits inside the handler.
+    std::string got;
+    bool ended = false;
+    std::atomic<bool> done{false};
+    std::thread asking([&] {
+      EXPECT_EQ(send(client, "GET ", 4, 0), 4);
+      char buffer[65536];
+      for (ssize_t n; (n = recv(client, buffer, sizeof buffer, 0)) > 0;) {
+        if (got.empty()) {
+          EXPECT_EQ(send(client, "/\n", 2, 0), 2);
+          EXPECT_EQ(shutdown(client, SHUT_WR), 0);
+        }
+        got.append(buffer, size_t(n));
+      }
+      ended = true;
+      done = true;
+    });
+    EXPECT_TRUE(PollUntil([&] { return done.load(); }));
+    asking.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(got.size(), size);
+    ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
+    EXPECT_EQ(heard, "GET /\n");
+    EXPECT_EQ(gEvents.back(), "Error 102");
+    EXPECT_EQ(ErrorsHeard(), 1);
     close(client);
     EndServing(t, o);
     gOnData = nullptr;
