@@ -252,7 +252,10 @@ TEST_F(StreamPeerEndTest, AClientThatResetsEndsTheReplyWith102) {
 // and reads nothing holds the reply queued, and the passes made meanwhile do
 // not meet that end again (each would be a receive of nothing, and the loop
 // would find the descriptor ready at every turn). The end is met once, and
-// told once the client has read the reply at last.
+// told once the client has read the reply at last; also when the program
+// stood still (its socket events held back, as in the debugger) while the
+// request and the end came: the request is announced first when it goes on,
+// and the reply its handler writes then goes out whole before the end is told.
 int gEndsMet = 0;
 ssize_t CountingReceive(int fd, void* buffer, size_t length, int flags) {
   ssize_t n = recv(fd, buffer, length, flags);
@@ -260,71 +263,41 @@ ssize_t CountingReceive(int fd, void* buffer, size_t length, int flags) {
   return n;
 }
 
-TEST_F(StreamPeerEndTest, TheEndIsMetOnceWhileTheReplyWaits) {
+TEST_F(StreamPeerEndTest, TheEndIsMetOnceAndToldAfterTheReply) {
   TableGuard guard;
   gSocketFunctions.recv = CountingReceive;
   const uint32_t size = 4u << 20;
   const string reply(std::string(size, 'w').data(), size, kEncodingASCII);
   const std::string request = "GET /\n";
-  for (const Transport& t : kTransports) {
-    SCOPED_TRACE(t.name);
-    gEndsMet = 0;
-    gOnData = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
-    int client = -1;
-    RuntimeObject* o = Serve(t, &client);
-    ASSERT_GE(client, 0);
-    ASSERT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
-    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
-    ASSERT_TRUE(PollUntil([&] { return gEndsMet > 0; }));
-    for (int pass = 0; pass < 100; ++pass) PollSockets(false);
-    EXPECT_EQ(gEndsMet, 1);
-    EXPECT_EQ(ErrorsHeard(), 0);
-    std::string got;
-    EXPECT_TRUE(ReadToEnd(client, &got));
-    EXPECT_EQ(got.size(), size);
-    ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
-    EXPECT_EQ(gEndsMet, 1);
-    close(client);
-    EndServing(t, o);
-    gOnData = nullptr;
-    gEvents.clear();
-  }
-}
-
-// The program stands still (its socket events held back, as in the debugger)
-// while the client's request and end come: when it goes on, the request is
-// announced first, the reply its handler writes then goes out whole, and only
-// then is the end told.
-TEST_F(StreamPeerEndTest, AnEndMetWhileEventsAreHeldBackWaitsForTheReply) {
-  TableGuard guard;
-  gSocketFunctions.recv = CountingReceive;
-  const uint32_t size = 300000;
-  const string reply(std::string(size, 'h').data(), size, kEncodingASCII);
-  const std::string request = "GET /\n";
-  for (const Transport& t : kTransports) {
-    SCOPED_TRACE(t.name);
-    gEndsMet = 0;
-    gOnData = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
-    int client = -1;
-    RuntimeObject* o = Serve(t, &client);
-    ASSERT_GE(client, 0);
-    SuspendSocketEvents();
-    ASSERT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
-    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
-    const bool met = PollUntil([&] { return gEndsMet > 0; });
-    ResumeSocketEvents();
-    ASSERT_TRUE(met);
-    std::string got;
-    EXPECT_TRUE(ReadToEnd(client, &got));
-    EXPECT_EQ(got.size(), size);
-    ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
-    close(client);
-    EndServing(t, o);
-    gOnData = nullptr;
-    gEvents.clear();
-  }
+  for (bool heldBack : {false, true})
+    for (const Transport& t : kTransports) {
+      SCOPED_TRACE(std::string(t.name) + (heldBack ? ", events held back" : ""));
+      gEndsMet = 0;
+      gOnData = [&](RuntimeObject* o) { WriteTo(t, o, reply); };
+      int client = -1;
+      RuntimeObject* o = Serve(t, &client);
+      ASSERT_GE(client, 0);
+      if (heldBack) SuspendSocketEvents();
+      EXPECT_EQ(send(client, request.data(), request.size(), 0), ssize_t(request.size()));
+      EXPECT_EQ(shutdown(client, SHUT_WR), 0);
+      const bool met = PollUntil([&] { return gEndsMet > 0; });
+      for (int pass = 0; pass < 100; ++pass) PollSockets(false);
+      const int endsMet = gEndsMet, errors = ErrorsHeard();
+      if (heldBack) ResumeSocketEvents();
+      ASSERT_TRUE(met);
+      EXPECT_EQ(endsMet, 1);
+      EXPECT_EQ(errors, 0);
+      std::string got;
+      EXPECT_TRUE(ReadToEnd(client, &got));
+      EXPECT_EQ(got.size(), size);
+      ASSERT_TRUE(PollUntil([&] { return ErrorsHeard() > 0; }));
+      EXPECT_EQ(gEvents, (std::vector<std::string>{"Connected", "DataAvailable", "Error 102"}));
+      EXPECT_EQ(gEndsMet, 1);
+      close(client);
+      EndServing(t, o);
+      gOnData = nullptr;
+      gEvents.clear();
+    }
 }
 
 // The DataAvailable handler answers the first part of the request with a
