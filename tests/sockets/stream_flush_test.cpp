@@ -2,13 +2,15 @@
 // an echo connection: while Flush waits, the echo connection is served (its
 // DataAvailable handler answers from inside the wait); Flush returns once the
 // peer has read everything, or once the peer resets, with 102 and nothing
-// left queued. Flush is called by the program's code between turns, and from
-// the flushing socket's own Connected handler while the loop turns.
+// left queued. Flush is called by the program's code between turns, from
+// the flushing socket's own Connected handler while the loop turns, and on a
+// language thread while the main thread turns the loop.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,8 +19,10 @@
 #include "SocketTestSupport.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/GenericAccessors.h"
+#include "runtime/threads/RuntimeThread.h"
 #include "sockets/core/SocketClasses.h"
 #include "sockets/ipc/IPCSocketClass.h"
+#include "support/LanguageThreads.h"
 
 namespace stream_flush_test {
 
@@ -38,8 +42,14 @@ struct StalledPeer {
   // The program's connection; a peer that read everything keeps it open (the
   // test closes it), so that its end cannot come before Flush returns.
   int c = -1;
+  std::atomic<bool> done{false};
 
   void Run() {
+    Serve();
+    done = true;
+  }
+
+  void Serve() {
     c = accept(listener, nullptr, nullptr);
     struct pollfd first = {c, POLLIN, 0};
     poll(&first, 1, kPatienceMilliseconds);
@@ -104,6 +114,14 @@ ObjectDefinition* FlushingDefinition(const char* name) {
   return d;
 }
 
+// Who calls Flush: the program's code between turns, the flushing socket's
+// own Connected handler, or a language thread other than the main one.
+enum class Caller { kProgram, kConnected, kThread };
+const char* const kCallerNames[] = {", from the program", ", from Connected", ", on a thread"};
+
+std::function<void()> gThreadFlush;
+void FlushOnThread(RuntimeObject*) { gThreadFlush(); }
+
 // The flushing kind of object, through its language entry points.
 struct Transport {
   const char* name;
@@ -167,9 +185,9 @@ TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
   // One string for every case: a copy of its megabytes each time costs more than the case.
   const string data(std::string(size, 'f').data(), size, kEncodingASCII);
   for (const Transport& t : kTransports)
-    for (bool fromHandler : {false, true})
+    for (Caller caller : {Caller::kProgram, Caller::kConnected, Caller::kThread})
       for (bool resets : {false, true}) {
-        SCOPED_TRACE(std::string(t.name) + (fromHandler ? ", from Connected" : ", from the program") +
+        SCOPED_TRACE(std::string(t.name) + kCallerNames[int(caller)] +
                      (resets ? ", the peer resets" : ", the peer reads at last"));
         unlink(path.c_str());
         RuntimeObject* echo = ObjectDefinition::NewInstance(EchoDefinition());
@@ -196,14 +214,29 @@ TEST(StreamFlushTest, FlushToAStalledPeerServesTheOtherSockets) {
           leftAfter = t.bytesLeft(s, 0);
           flushed = true;
         };
-        if (fromHandler) gOnConnected = writeAndFlush;
+        if (caller == Caller::kConnected) gOnConnected = writeAndFlush;
         ConnectTo(t, o, path, stalledPort);
-        if (fromHandler) {
+        if (caller == Caller::kConnected) {
           while (!flushed) DoOneEvent(true);
         } else {
           EXPECT_TRUE(PollUntil([&] { return t.local ? IPCSocketIsConnected(o, 0) != 0 : SocketIsConnected(o, 0) != 0; }));
-          writeAndFlush(o);
+          if (caller == Caller::kProgram) writeAndFlush(o);
         }
+        if (caller == Caller::kThread) {
+          // The main thread turns the loop meanwhile, as it does between events.
+          gThreadFlush = [&] { writeAndFlush(o); };
+          RuntimeObject* thread = language_threads::NewThread(FlushOnThread);
+          threadRun(thread);
+          EXPECT_TRUE(PollUntil([&] {
+            DoOneEvent(false);
+            return ThreadGetState(thread, 0) == 4;
+          }));
+          RuntimeUnlockObject(thread);
+          gThreadFlush = nullptr;
+        }
+        // The loop turns until the peer is done: a Flush that returned with
+        // bytes still queued leaves them to the loop.
+        EXPECT_TRUE(PollUntil([&] { return peer.done.load(); }));
         stalled.join();
         EXPECT_TRUE(gEchoedInFlush);
         EXPECT_EQ(peer.echoed, "ping");
