@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -319,6 +320,25 @@ inline std::string ClientRead(int fd, int milliseconds = kPatienceMilliseconds) 
       },
       milliseconds);
   return eof ? "EOF" : got;
+}
+
+// Appends what the peer sends until its end, while the sockets are polled;
+// false when no end came.
+inline bool ReadToEnd(int fd, std::string* got) {
+  bool ended = false;
+  PollUntil([&] {
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        got->append(buffer, size_t(n));
+        continue;
+      }
+      ended = n == 0 || errno != EAGAIN;
+      return ended;
+    }
+  });
+  return ended;
 }
 
 }  // namespace socket_test_support

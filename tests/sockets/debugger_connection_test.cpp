@@ -6,6 +6,7 @@
 // drop the last reference while a line is dispatched.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -60,6 +61,19 @@ class DebuggerConnectionTest : public ::testing::Test {
     struct sockaddr_un a = {};
     a.sun_family = AF_UNIX;
     strncpy(a.sun_path, mPath.c_str(), sizeof a.sun_path - 1);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(listen(fd, 1), 0);
+    return fd;
+  }
+  // A raw TCP listener on the test's port of 127.0.0.1.
+  int RawTCPListener() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(mPort));
     EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     EXPECT_EQ(listen(fd, 1), 0);
     return fd;
@@ -166,6 +180,44 @@ TEST_F(DebuggerConnectionTest, BytesOnTheWireAgainstARawPeer) {
   close(peer);
   ASSERT_TRUE(PollUntil([&] { return log.disconnected == 1; }));
   close(listener);
+}
+
+// The development side sends a request and then its end: the reply, of a
+// kilobyte to megabytes, reaches it whole over either transport, and only then
+// does the program hear that the session ended.
+TEST_F(DebuggerConnectionTest, AReplyReachesADevelopmentSideThatSentItsEnd) {
+  std::string pattern(4u << 20, '\0');
+  for (uint32_t i = 0; i < pattern.size(); ++i) pattern[i] = char('A' + (i * 7 + i / 4096) % 26);
+  for (bool local : {true, false})
+    for (uint32_t size : {1000u, 300000u, 4u << 20}) {
+      SCOPED_TRACE(std::string(local ? "local, " : "TCP, ") + std::to_string(size) + " bytes");
+      const std::string payload = pattern.substr(0, size);
+      const int listener = local ? RawListener() : RawTCPListener();
+      DebuggerConnectionRef program = NewDebuggerConnection(string(local ? "127.0.0.1" : "localhost"));
+      LineLog log;
+      program->AddDelegate(&log);
+      int disconnectedWhenAnswered = -1;
+      log.onMessage = [&] {
+        program->Send(string("MEM"), string(payload.c_str()));
+        disconnectedWhenAnswered = log.disconnected;
+      };
+      program->Connect();
+      const int peer = AcceptWhilePolling(listener, log);
+      ASSERT_GE(peer, 0);
+      ASSERT_EQ(write(peer, "DUMP\r", 5), 5);
+      ASSERT_EQ(shutdown(peer, SHUT_WR), 0);
+      std::string got;
+      EXPECT_TRUE(ReadToEnd(peer, &got));
+      EXPECT_EQ(got.size(), payload.size() + 5);
+      EXPECT_TRUE(got == "MEM " + payload + "\r");
+      EXPECT_EQ(log.lines, (std::vector<std::string>{"DUMP|"}));
+      EXPECT_EQ(disconnectedWhenAnswered, 0);
+      EXPECT_EQ(log.disconnected, 1);
+      EXPECT_FALSE(program->IsConnected());
+      close(peer);
+      close(listener);
+      unlink(mPath.c_str());
+    }
 }
 
 // A long line that comes in many small reads is searched once, not once per

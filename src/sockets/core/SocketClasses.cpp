@@ -3,8 +3,6 @@
 // that let the socket layer reach these objects.
 #include "sockets/core/SocketClasses.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 #include "runtime/app/ApplicationObject.h"
@@ -23,6 +21,7 @@
 #include "sockets/core/SocketCore.h"
 #include "sockets/core/SocketGetters.h"
 #include "sockets/core/SocketLayer.h"
+#include "sockets/tcp/StreamFlush.h"
 #include "sockets/tcp/TCPSocketPosix.h"
 #include "sockets/udp/UDPSocketClass.h"
 
@@ -488,8 +487,8 @@ int32_t TCPSocketEof(RuntimeObject* object) {
   return !native->mConnected && native->BytesAvailable() == 0 ? 1 : 0;
 }
 
-// Polls until everything is sent, an error is set, or the connection is gone;
-// between polls it waits for the descriptor to take more, so it never spins.
+// Waits, turning the loop, until everything is sent, an error is set, or the
+// connection is gone (FlushStream).
 void TCPSocketFlush(RuntimeObject* object) {
   if (!object) {
     ReportFailedAssertion(kSource, __LINE__, "ctl");
@@ -501,12 +500,7 @@ void TCPSocketFlush(RuntimeObject* object) {
     return;
   }
   RuntimeLockObject(object);
-  while (native->mLastError == 0 && native->BytesLeftToSend() != 0 && native->Handle() >= 0 && native->mConnected) {
-    struct pollfd ready = {native->Handle(), short(POLLOUT), 0};
-    gSocketFunctions.poll(&ready, 1, 100);
-    native->Poll();
-  }
-  native->ClearSendBuffer();
+  FlushStream(native);
   RuntimeUnlockObject(object);
 }
 

@@ -1,8 +1,6 @@
 #include "sockets/ipc/IPCSocket.h"
 
-#include <poll.h>
-
-#include "sockets/core/SocketLayer.h"
+#include "sockets/tcp/StreamFlush.h"
 
 IPCSocket::IPCSocket(IPCSocketDelegate* delegate, RuntimeObject* owner)
     : mSocket(NewTCPSocketPosix(owner, this)), mDelegate(delegate) {}
@@ -55,14 +53,7 @@ void IPCSocket::Close() {
 }
 
 void IPCSocket::Flush() {
-  if (!mSocket) return;
-  TCPSocketPosix* socket = mSocket;
-  while (socket->mLastError == 0 && socket->BytesLeftToSend() != 0 && socket->Handle() >= 0 && socket->mConnected) {
-    struct pollfd ready = {socket->Handle(), short(POLLOUT), 0};
-    gSocketFunctions.poll(&ready, 1, 100);
-    socket->Poll();
-  }
-  socket->ClearSendBuffer();
+  if (mSocket) FlushStream(mSocket);
 }
 
 void IPCSocket::Connected(TCPSocket*) {

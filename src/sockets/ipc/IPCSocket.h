@@ -44,8 +44,8 @@ class IPCSocket : public TCPSocketDelegate, public Pollable {
   bool IsConnected();
   int32_t LastErrorCode();
   void Close();
-  // Sends everything queued: polls, waiting for the descriptor to take more
-  // between polls, until nothing is left, an error is set or the connection is gone.
+  // Sends everything queued, the loop turning meanwhile, until nothing is
+  // left, an error is set or the connection is gone (FlushStream).
   void Flush();
 
   void Connected(TCPSocket*) override;

@@ -381,9 +381,17 @@ void TCPSocketPosix::Poll() {
     if (mProgressPending) HandleEvents();
     if (mSendCompletePending && mDescriptor >= 0) HandleEvents();
   }
+  TellPeerEndOnceSent();
   mPolling = 0;
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
+}
+
+// A data event that nobody can hear (no owner, no delegate) holds nothing back.
+void TCPSocketPosix::TellPeerEndOnceSent() {
+  if (!mPeerEnded || mDescriptor < 0 || !mConnected || ConnectionEnded() || HasDataToSend()) return;
+  if (mDataPending && (mOwner || mDelegate)) return;
+  ReportError(kSocketLostConnection);
 }
 
 // The pending events before the program connects or listens again, without
@@ -409,9 +417,14 @@ void TCPSocketPosix::LeaveUnsentToDrain() {
 }
 
 void TCPSocketPosix::PollDescriptor() {
-  bool wantRead = mConnected || mPassive;
+  bool wantRead = ReadsDescriptor();
   bool wantWrite = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
-  if (!wantRead && !wantWrite) return;
+  // A connection whose peer ended, with nothing left to send: events only.
+  if (!wantRead && !wantWrite) {
+    mLastPollReadable = 0;
+    HandleEvents();
+    return;
+  }
   // poll on the one descriptor, with select's meaning: an error or a hang-up
   // counts as readable and writable. Urgent data is not asked for: it is no
   // sign of a lost connection.
@@ -535,9 +548,12 @@ bool TCPSocketPosix::RecvToBuffer() {
     ReportError(kSocketOutOfMemoryError);
     return false;
   }
+  // The peer's end: the reply the program queued (or is about to write in
+  // its DataAvailable handler) still goes out before the end is told.
   if (received == 0) {
-    ReportError(kSocketLostConnection);
-    return false;
+    mPeerEnded = 1;
+    mLastPollReadable = 0;
+    return true;
   }
   if (IsWouldBlockErrno()) return true;
   SetError(GetErrno());
@@ -623,7 +639,9 @@ void TCPSocketPosix::Reset(bool full) {
   mWantWrite = 0;
   mLastPollReadable = 0;
   mReadPaused = 0;
+  mPeerEnded = 0;
   mDescriptor = -1;
+  if (full) ++mFullResets;
   mBoundPath = string();
   // Emptied, not replaced: every new socket passes through here, and the
   // buffers it was just given are already empty.
@@ -765,7 +783,7 @@ string TCPSocketPosix::RemoteAddress() {
 int32_t TCPSocketPosix::WatchedDescriptor(bool* read, bool* write) {
   *read = *write = false;
   if (mDescriptor < 0 || mOwedError.Owed()) return -1;
-  *read = (mConnected || mPassive) && !mReadPaused;
+  *read = ReadsDescriptor() && !mReadPaused;
   *write = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
   return mDescriptor;
 }

@@ -88,6 +88,15 @@ class TCPSocketPosix final : public TCPSocket {
   // Set by a native user that cannot take more bytes for now: the socket
   // leaves them to the system, whose buffers then hold the peer back.
   uint8_t mReadPaused = 0;
+  // The peer sent its end (a client that shuts down its sending side after
+  // its request): nothing more is read, what is queued still goes out, and
+  // the end is told as a lost connection once it has (TellPeerEndOnceSent).
+  uint8_t mPeerEnded = 0;
+  // Counts the full resets: every start (connecting, listening, a pooled
+  // socket handed its next client) and every close by the program. A wait
+  // for the queue of one connection (Flush) knows by it that the socket was
+  // begun again meanwhile, whatever number the new descriptor has.
+  uint32_t mFullResets = 0;
   uint32_t mReceiveLimit = kReceiveLimit;
 
   static constexpr int32_t kInitialChunkSize = 8192;
@@ -139,6 +148,12 @@ class TCPSocketPosix final : public TCPSocket {
   // A socket that served a connection, handed to a pool again: see the .cpp.
   void ResetForNextClient();
   void PollDescriptor();
+  // The descriptor is read: a listener, or a connection whose peer has not ended.
+  bool ReadsDescriptor() const { return (mConnected && !mPeerEnded) || mPassive; }
+  // After the peer's end: error 102 once nothing is left to send and the
+  // bytes received before the end were announced (a DataAvailable handler may
+  // still write its reply).
+  void TellPeerEndOnceSent();
   void CreateSocket();
   bool RecvToBuffer();
   // The first count unread bytes, taken when consume is set.
