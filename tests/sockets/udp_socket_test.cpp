@@ -1,20 +1,27 @@
-// The datagram socket and the UDPSocket and Datagram classes against Python
+// The datagram socket and the UDPSocket and Datagram classes against
 // datagram peers on 127.0.0.1: one datagram per poll, empty datagrams, the
 // "host:port" split, the socket options on the descriptor, a full send buffer
-// keeping the datagram, the bound on unread datagrams, and the error codes.
+// keeping the datagram, the bound on unread datagrams, the error codes, and
+// the DataAvailable handler that polls or turns the loop while datagrams come.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../runtime/objects/definition_builder.h"
+#include "../support/PollTimeouts.h"
 #include "SocketTestSupport.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
 #include "sockets/core/SocketClasses.h"
@@ -27,6 +34,7 @@ using namespace socket_test_support;
 
 std::vector<std::string> gUdpLog;
 bool gUdpDropInHandler = false;
+std::function<void(RuntimeObject*)> gOnUdpData;
 
 void OnUdpData(RuntimeObject* o) {
   gUdpLog.push_back("DataAvailable");
@@ -34,6 +42,7 @@ void OnUdpData(RuntimeObject* o) {
     gUdpDropInHandler = false;
     RuntimeUnlockObject(o);
   }
+  if (gOnUdpData) gOnUdpData(o);
 }
 std::function<void(RuntimeObject*)> gOnUdpError;
 void OnUdpError(RuntimeObject* o) {
@@ -124,8 +133,12 @@ class UDPSocketTest : public ::testing::Test {
     gUdpLog.clear();
     gUdpDropInHandler = false;
     gOnUdpError = nullptr;
+    gOnUdpData = nullptr;
   }
-  void TearDown() override { gOnUdpError = nullptr; }
+  void TearDown() override {
+    gOnUdpError = nullptr;
+    gOnUdpData = nullptr;
+  }
   // A socket bound to a port of its own.
   RuntimeObject* Bound(int port = 0) {
     RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
@@ -549,6 +562,226 @@ TEST_F(UDPSocketTest, HandlerDroppingTheLastReferenceFreesTheObjectAfterThePoll)
   gUdpDropInHandler = true;
   ASSERT_TRUE(PollUntil([&] { return Count("DataAvailable") == 1; }));
   EXPECT_EQ(LiveSocketCount(), live - 1) << "freed once the poll let go of it, not during its handler";
+}
+
+// A thread that sends count datagrams numbered from 00000 to the port given,
+// keeping at most window of them unanswered: the next goes out as an answer
+// comes back, so that none is lost and datagrams keep coming while the
+// handler runs.
+class WindowedSender {
+ public:
+  WindowedSender(int target, int count, int window) : mFd(socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    bind(mFd, reinterpret_cast<sockaddr*>(&local), length);
+    getsockname(mFd, reinterpret_cast<sockaddr*>(&local), &length);
+    mPort = ntohs(local.sin_port);
+    mThread = std::thread([=] { Run(target, count, window); });
+  }
+  ~WindowedSender() {
+    mStop = true;
+    mThread.join();
+    close(mFd);
+  }
+  WindowedSender(const WindowedSender&) = delete;
+  WindowedSender& operator=(const WindowedSender&) = delete;
+
+  int Port() const { return mPort; }
+  int Answered() const { return mAnswered; }
+
+ private:
+  void Run(int target, int count, int window) {
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(target));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int sent = 0;
+    while (!mStop && mAnswered < count) {
+      for (; sent < count && sent - mAnswered < window; ++sent) {
+        char data[8];
+        std::snprintf(data, sizeof data, "%05d", sent);
+        sendto(mFd, data, 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+      struct pollfd answer = {mFd, POLLIN, 0};
+      char sink[64];
+      if (poll(&answer, 1, 20) > 0 && recv(mFd, sink, sizeof sink, 0) >= 0) ++mAnswered;
+    }
+  }
+
+  int mFd;
+  int mPort = 0;
+  std::atomic<bool> mStop{false};
+  std::atomic<int> mAnswered{0};
+  std::thread mThread;
+};
+
+// A DataAvailable handler that polls the socket or turns the loop after each
+// datagram it reads, while a peer keeps sending: the datagrams that come
+// meanwhile are told after it returns, never inside it, one event each, so
+// that a handler reading one datagram per event gets them all as well as one
+// reading all it finds; every datagram is read once, in order. The loop that
+// drives it turns as a program's does.
+TEST_F(UDPSocketTest, ADataHandlerThatPollsOrTurnsTheLoopIsNeverEnteredAgainAndGetsEveryDatagram) {
+  struct HandlerCase {
+    const char* name;
+    bool readsAll;
+    void (*after)(RuntimeObject*);
+  };
+  const HandlerCase cases[] = {
+      {"reads all it finds, polling after each", true, [](RuntimeObject* o) { socketPoll(o); }},
+      {"reads one per event, polling after it", false, [](RuntimeObject* o) { socketPoll(o); }},
+      {"reads one per event, turning the loop after it", false, [](RuntimeObject*) { DoOneEvent(false); }},
+  };
+  constexpr int kCount = 400;
+  for (const HandlerCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    RuntimeObject* o = Bound();
+    WindowedSender peer(SocketPortGetter(o, 0), kCount, 8);
+    const std::string answerTo = "127.0.0.1:" + std::to_string(peer.Port());
+    std::vector<std::string> got;
+    int deliveries = 0, depth = 0, nested = 0;
+    gOnUdpData = [&](RuntimeObject* s) {
+      ++deliveries;
+      if (depth++ > 0) ++nested;
+      Received r;
+      while (ReadOne(s, &r)) {
+        got.push_back(r.data);
+        Write(s, answerTo, "k");
+        row.after(s);
+        if (!row.readsAll) break;
+      }
+      --depth;
+    };
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < size_t(kCount) && std::chrono::steady_clock::now() < end) DoOneEvent(true);
+    ASSERT_EQ(got.size(), size_t(kCount));
+    int wrong = 0;
+    for (int n = 0; n < kCount; ++n) {
+      char want[8];
+      std::snprintf(want, sizeof want, "%05d", n);
+      if (got[size_t(n)] != want && wrong++ == 0) ADD_FAILURE() << "datagram " << n << " reads " << got[size_t(n)];
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(nested, 0) << "DataAvailable delivered inside its own handler";
+    EXPECT_TRUE(PollUntil([&] { return peer.Answered() == kCount; }, 5000)) << peer.Answered() << " answers";
+    for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
+    if (row.readsAll) EXPECT_LE(deliveries, kCount);
+    else EXPECT_EQ(deliveries, kCount) << "one event per datagram";
+    gOnUdpData = nullptr;
+    socketClose(o);
+    RuntimeUnlockObject(o);
+  }
+}
+
+// A plain socket sending to the given port on 127.0.0.1.
+struct LoopbackSender {
+  explicit LoopbackSender(int port) : fd(socket(AF_INET, SOCK_DGRAM, 0)) {
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+  ~LoopbackSender() { close(fd); }
+  void Send(const std::string& data) {
+    ASSERT_EQ(sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              ssize_t(data.size()));
+  }
+  int fd;
+  sockaddr_in to = {};
+};
+
+// Datagrams taken in while the DataAvailable handler runs wait for it to
+// return: a turn the handler makes meanwhile waits for an event as any other
+// does, instead of coming back at once for the events it may not tell; once it
+// has returned, each turn tells one of them without waiting, until none is owed.
+TEST_F(UDPSocketTest, ATurnInsideTheDataHandlerWaitsAndTheTurnsAfterItTellWhatCameMeanwhile) {
+  RuntimeObject* o = Bound();
+  LoopbackSender sender(SocketPortGetter(o, 0));
+  int deliveries = 0, depth = 0, nested = 0;
+  std::vector<int> inside;
+  gOnUdpData = [&](RuntimeObject* s) {
+    if (depth++ > 0) ++nested;
+    if (++deliveries == 1) {
+      for (const char* d : {"b", "c", "d"}) sender.Send(d);
+      EXPECT_TRUE(PollUntil([&] { return PacketsAvailableGetter(s, 0) == 4; }));
+      inside = poll_timeouts::PollTimeoutsOfATurnThatMayWait([] { DoOneEvent(true); }, 20);
+    }
+    --depth;
+  };
+  sender.Send("a");
+  ASSERT_TRUE(PollUntil([&] { return deliveries >= 1; }));
+  EXPECT_EQ(deliveries, 1);
+  EXPECT_FALSE(poll_timeouts::WaitingPolls(inside).empty()) << "the turn inside the handler came back at once";
+  std::vector<int> after;
+  for (int turn = 0; turn < 10 && deliveries < 4; ++turn) {
+    std::vector<int> timeouts = poll_timeouts::PollTimeoutsDuring([] { DoOneEvent(true); });
+    after.insert(after.end(), timeouts.begin(), timeouts.end());
+  }
+  EXPECT_EQ(deliveries, 4) << "the datagrams that came inside the handler are told after it";
+  EXPECT_TRUE(poll_timeouts::WaitingPolls(after).empty()) << "a turn waited while a DataAvailable was owed";
+  for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
+  EXPECT_EQ(deliveries, 4);
+  EXPECT_EQ(nested, 0) << "DataAvailable delivered inside its own handler";
+  EXPECT_EQ(PacketsAvailableGetter(o, 0), 4);
+  socketClose(o);
+  RuntimeUnlockObject(o);
+}
+
+// A DataAvailable handler that, with datagrams owed, closes the socket, binds
+// it again or lets go of the last reference to it: a closed socket tells
+// nothing more, a socket bound again tells what comes to its new binding after
+// the handler returns, and one let go of is freed once the delivery is over,
+// never touched after.
+TEST_F(UDPSocketTest, AHandlerThatClosesRebindsOrLetsGoWithDatagramsOwed) {
+  enum Action { kClose, kRebind, kLetGo };
+  const std::pair<Action, const char*> cases[] = {
+      {kClose, "closes"}, {kRebind, "binds again"}, {kLetGo, "lets go of the last reference"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.second);
+    RuntimeObject* o = Bound();
+    LoopbackSender sender(SocketPortGetter(o, 0));
+    const int32_t live = LiveSocketCount();
+    int deliveries = 0, depth = 0, nested = 0;
+    gOnUdpData = [&](RuntimeObject* s) {
+      if (depth++ > 0) ++nested;
+      if (++deliveries == 1) {
+        for (const char* d : {"b", "c"}) sender.Send(d);
+        EXPECT_TRUE(PollUntil([&] { return PacketsAvailableGetter(s, 0) == 3; }));
+        if (row.first == kClose) {
+          socketClose(s);
+        } else if (row.first == kRebind) {
+          SocketConnect(s);
+          LoopbackSender again(SocketPortGetter(s, 0));
+          again.Send("e");
+          EXPECT_TRUE(PollUntil([&] { return PacketsAvailableGetter(s, 0) == 1; }));
+        } else {
+          RuntimeUnlockObject(s);
+        }
+      }
+      --depth;
+    };
+    sender.Send("a");
+    ASSERT_TRUE(PollUntil([&] { return deliveries >= 1; }));
+    for (int turn = 0; turn < 5; ++turn) PollSocketsOnce(false);
+    EXPECT_EQ(nested, 0) << "DataAvailable delivered inside its own handler";
+    gOnUdpData = nullptr;
+    if (row.first == kLetGo) {
+      EXPECT_EQ(deliveries, 1);
+      EXPECT_EQ(LiveSocketCount(), live - 1);
+      continue;
+    }
+    if (row.first == kClose) {
+      EXPECT_EQ(deliveries, 1) << "a closed socket told of datagrams";
+    } else {
+      EXPECT_EQ(deliveries, 2) << "the datagram of the new binding, once";
+      Received r;
+      ASSERT_TRUE(ReadOne(o, &r));
+      EXPECT_EQ(r.data, "e");
+    }
+    socketClose(o);
+    RuntimeUnlockObject(o);
+  }
 }
 
 }  // namespace udp_socket_test

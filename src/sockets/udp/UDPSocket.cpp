@@ -1,4 +1,4 @@
-// Datagram queues and the one-event-per-call delivery of a datagram socket.
+// Datagram queues and the delivery of a datagram socket's events.
 #include "sockets/udp/UDPSocket.h"
 
 #include <cstdlib>
@@ -59,6 +59,7 @@ DatagramRecord* UDPSocket::ReadDatagram() {
   DatagramRecord* record = mIncoming.front();
   mIncoming.pop_front();
   mIncomingBytes -= uint32_t(record->length);
+  if (mDataOwed > mIncoming.size()) mDataOwed = uint32_t(mIncoming.size());
   // Only a queue that was full stopped watching for more.
   if (wasFull) UpdateWatch();
   return record;
@@ -67,11 +68,13 @@ DatagramRecord* UDPSocket::ReadDatagram() {
 void UDPSocket::AppendIncoming(DatagramRecord* record) {
   mIncoming.push_back(record);
   mIncomingBytes += uint32_t(record->length);
+  mDataOwed += 1;
 }
 
 void UDPSocket::ClearReceiveBuffer() {
   FreeAll(mIncoming);
   mIncomingBytes = 0;
+  mDataOwed = 0;
   UpdateWatch();
 }
 
@@ -80,7 +83,11 @@ void UDPSocket::ClearSendBuffer() {
   UpdateWatch();
 }
 
-void UDPSocket::Close(bool fromDestructor) { SocketCore::Close(fromDestructor); }
+// A closed socket tells nothing more; its datagrams stay to be read.
+void UDPSocket::Close(bool fromDestructor) {
+  mDataOwed = 0;
+  SocketCore::Close(fromDestructor);
+}
 
 void UDPSocket::Reset(bool full) {
   SocketCore::Reset(full);
@@ -89,12 +96,15 @@ void UDPSocket::Reset(bool full) {
   if (full) {
     FreeAll(mIncoming);
     mIncomingBytes = 0;
+    mDataOwed = 0;
   }
   FreeAll(mOutgoing);
 }
 
 // Delivers the pending events, data first, then an error, then a finished
-// send. Each handler may close the socket, so the bits are read again after
+// send; at most one DataAvailable per call, so that the datagrams owed go out
+// one per poll, the loop turning between them (it does not wait while one is
+// owed). Each handler may close the socket, so the state is read again after
 // each. While events are suspended they stay pending, an error too: the poll
 // tells them once events resume.
 void UDPSocket::HandleEvents() {
@@ -105,10 +115,16 @@ void UDPSocket::HandleEvents() {
   // error after it returns, at a later poll: from inside itself, or again in
   // this delivery, it would bind and fail for as long as the failures last.
   bool errorTold = false;
+  bool dataTold = false;
   while (!SocketEventsSuspended()) {
-    if (mEvents & kSocketEventDataAvailable) {
-      mEvents &= ~kSocketEventDataAvailable;
+    if (DataDeliverable() && !dataTold) {
+      mDataOwed -= 1;
+      dataTold = true;
+      // The owner, locked here, keeps this socket alive through the handler,
+      // whatever it closes, binds or lets go of.
+      mHearingData = owner ? 1 : 0;
       if (owner && hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
+      mHearingData = 0;
     } else if (mOwedError.Deliverable() && !errorTold) {
       mConnected = 0;
       errorTold = true;

@@ -1,7 +1,7 @@
 // The platform-neutral half of a datagram socket: the queue of received
 // datagrams the application takes, the queue of datagrams waiting to go out,
-// the multicast settings last applied, and the delivery of one pending event
-// per call to the owning language object.
+// the multicast settings last applied, and the delivery of the pending events
+// to the owning language object, one DataAvailable per datagram.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,16 @@ class UDPSocket : public SocketCore {
   std::deque<DatagramRecord*> mOutgoing;
   // The data bytes held in mIncoming.
   uint32_t mIncomingBytes = 0;
+  // The DataAvailable events owed, one for each datagram received and not yet
+  // told; never more than the datagrams queued, as a handler may take more
+  // than the one it was told of.
+  uint32_t mDataOwed = 0;
+  // The DataAvailable handler of the owner runs: datagrams that come
+  // meanwhile (through its own Poll, or a loop it turns) are told one after
+  // another once it has returned, never inside it.
+  uint8_t mHearingData = 0;
+  // A DataAvailable is owed that may be told now.
+  bool DataDeliverable() const { return mDataOwed > 0 && !mHearingData; }
 
   // Past either bound the socket stops reading until the application takes
   // datagrams: a sender that never stops is dropped by the kernel, as UDP may,
@@ -67,6 +77,7 @@ class UDPSocket : public SocketCore {
   }
 
  protected:
+  // Queues a received datagram and owes its DataAvailable.
   void AppendIncoming(DatagramRecord* record);
 
  private:

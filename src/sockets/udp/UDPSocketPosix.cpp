@@ -140,8 +140,9 @@ void UDPSocketPosix::Poll() {
   mMayHaveMore = received;
   bool sending = mDescriptor >= 0 && mConnected && HasDataToSend();
   if (sending) SendOneDatagram();
-  // Events held back while events were suspended come out with the next poll.
-  if (received || sending || mEvents != 0 || mOwedError.Owed()) HandleEvents();
+  // Events held back while events were suspended, or while the DataAvailable
+  // handler ran, come out with the next poll.
+  if (received || sending || mEvents != 0 || mDataOwed != 0 || mOwedError.Owed()) HandleEvents();
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
 }
@@ -186,7 +187,6 @@ bool UDPSocketPosix::ReceiveDatagram() {
   // Not inet_ntop: it formats through printf, the largest cost of a datagram.
   WriteDottedQuad(source.sin_addr.s_addr, record->address);
   AppendIncoming(record);
-  mEvents |= kSocketEventDataAvailable;
   return true;
 }
 
@@ -307,17 +307,20 @@ string UDPSocketPosix::BroadcastAddress() {
 
 int32_t UDPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
-// An error owed while the Error handler runs is told once it returns, not before.
+// An error owed while the Error handler runs is told once it returns, not
+// before; so are datagrams that come while the DataAvailable handler runs: a
+// turn inside it waits, instead of coming back at once for events it may not
+// tell, and the first turn after it does not.
 bool UDPSocketPosix::HasDeliverableEvents() {
   const bool errorDeliverable = mOwedError.Deliverable();
-  const bool others = mEvents & (kSocketEventDataAvailable | kSocketEventSendComplete);
+  const bool others = DataDeliverable() || (mEvents & kSocketEventSendComplete);
   return (mDescriptor >= 0 ? others || errorDeliverable : errorDeliverable) && !SocketEventsSuspended();
 }
 
 // No system call: a poll that received a datagram may have left more behind,
 // and the main context's watch reports any that arrive later.
 bool UDPSocketPosix::HasDataWaiting() {
-  if (mEvents & kSocketEventDataAvailable) return true;
+  if (DataDeliverable()) return true;
   return mDescriptor >= 0 && mConnected && !IncomingFull() && mMayHaveMore;
 }
 
