@@ -641,10 +641,11 @@ TEST_F(UDPSocketTest, ADataHandlerThatPollsOrTurnsTheLoopIsNeverEnteredAgainAndG
     WindowedSender peer(SocketPortGetter(o, 0), kCount, 8);
     const std::string answerTo = "127.0.0.1:" + std::to_string(peer.Port());
     std::vector<std::string> got;
-    int deliveries = 0, depth = 0, nested = 0;
+    int deliveries = 0, depth = 0, nested = 0, toldEmpty = 0;
     gOnUdpData = [&](RuntimeObject* s) {
       ++deliveries;
       if (depth++ > 0) ++nested;
+      if (PacketsAvailableGetter(s, 0) == 0) ++toldEmpty;
       Received r;
       while (ReadOne(s, &r)) {
         got.push_back(r.data);
@@ -654,8 +655,20 @@ TEST_F(UDPSocketTest, ADataHandlerThatPollsOrTurnsTheLoopIsNeverEnteredAgainAndG
       }
       --depth;
     };
+    // Between deliveries each datagram queued has its DataAvailable owed (a
+    // handler reading all it finds leaves none queued), so a turn that starts
+    // with one queued tells it: it need not wait, and a few turns in a row
+    // that tell nothing have stranded it.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (got.size() < size_t(kCount) && std::chrono::steady_clock::now() < end) DoOneEvent(true);
+    int stalled = 0;
+    while (got.size() < size_t(kCount) && stalled < 20 && std::chrono::steady_clock::now() < end) {
+      const bool owed = PacketsAvailableGetter(o, 0) > 0;
+      const int before = deliveries;
+      DoOneEvent(!owed);
+      stalled = owed && deliveries == before ? stalled + 1 : 0;
+    }
+    ASSERT_LT(stalled, 20) << "turns passed over a queued datagram, its DataAvailable stranded, after "
+                           << got.size() << " read";
     ASSERT_EQ(got.size(), size_t(kCount));
     int wrong = 0;
     for (int n = 0; n < kCount; ++n) {
@@ -665,6 +678,7 @@ TEST_F(UDPSocketTest, ADataHandlerThatPollsOrTurnsTheLoopIsNeverEnteredAgainAndG
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(nested, 0) << "DataAvailable delivered inside its own handler";
+    EXPECT_EQ(toldEmpty, 0) << "DataAvailable told with no datagram queued";
     EXPECT_TRUE(PollUntil([&] { return peer.Answered() == kCount; }, 5000)) << peer.Answered() << " answers";
     for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
     if (row.readsAll) EXPECT_LE(deliveries, kCount);
