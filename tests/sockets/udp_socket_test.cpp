@@ -743,14 +743,17 @@ TEST_F(UDPSocketTest, ATurnInsideTheDataHandlerWaitsAndTheTurnsAfterItTellWhatCa
 }
 
 // A DataAvailable handler that, with datagrams owed, closes the socket, binds
-// it again or lets go of the last reference to it: a closed socket tells
-// nothing more, a socket bound again tells what comes to its new binding after
-// the handler returns, and one let go of is freed once the delivery is over,
+// it again, purges what it holds or lets go of the last reference to it: a
+// closed socket tells nothing more, a socket bound again tells what comes to
+// its new binding after the handler returns, a purged one tells only what
+// comes after the purge, and one let go of is freed once the delivery is over,
 // never touched after.
-TEST_F(UDPSocketTest, AHandlerThatClosesRebindsOrLetsGoWithDatagramsOwed) {
-  enum Action { kClose, kRebind, kLetGo };
-  const std::pair<Action, const char*> cases[] = {
-      {kClose, "closes"}, {kRebind, "binds again"}, {kLetGo, "lets go of the last reference"}};
+TEST_F(UDPSocketTest, AHandlerThatClosesRebindsPurgesOrLetsGoWithDatagramsOwed) {
+  enum Action { kClose, kRebind, kPurge, kLetGo };
+  const std::pair<Action, const char*> cases[] = {{kClose, "closes"},
+                                                  {kRebind, "binds again"},
+                                                  {kPurge, "purges"},
+                                                  {kLetGo, "lets go of the last reference"}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.second);
     RuntimeObject* o = Bound();
@@ -768,6 +771,10 @@ TEST_F(UDPSocketTest, AHandlerThatClosesRebindsOrLetsGoWithDatagramsOwed) {
           SocketConnect(s);
           LoopbackSender again(SocketPortGetter(s, 0));
           again.Send("e");
+          EXPECT_TRUE(PollUntil([&] { return PacketsAvailableGetter(s, 0) == 1; }));
+        } else if (row.first == kPurge) {
+          SocketPurge(s);
+          sender.Send("e");
           EXPECT_TRUE(PollUntil([&] { return PacketsAvailableGetter(s, 0) == 1; }));
         } else {
           RuntimeUnlockObject(s);
@@ -788,7 +795,7 @@ TEST_F(UDPSocketTest, AHandlerThatClosesRebindsOrLetsGoWithDatagramsOwed) {
     if (row.first == kClose) {
       EXPECT_EQ(deliveries, 1) << "a closed socket told of datagrams";
     } else {
-      EXPECT_EQ(deliveries, 2) << "the datagram of the new binding, once";
+      EXPECT_EQ(deliveries, 2) << "the datagram that came after, once";
       Received r;
       ASSERT_TRUE(ReadOne(o, &r));
       EXPECT_EQ(r.data, "e");
