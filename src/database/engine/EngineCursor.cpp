@@ -409,7 +409,7 @@ void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }
 
 void vqdbCursorLeaveRow(vqdbCursor& cursor) {
   cursor.blob.reset();
-  if (!cursor.held.empty()) cursor.held.clear();
+  cursor.held.clear();
 }
 
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i) {

@@ -88,6 +88,8 @@ enum : uint8_t {
   kTypeLongText = 15,
   kTypeLongBinary = 16,
 };
+// The types whose value is the id of a long value stored apart from the row.
+inline bool IsBlobType(uint8_t type) { return type == kTypeLongText || type == kTypeLongBinary; }
 
 inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 inline uint32_t GetU24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }

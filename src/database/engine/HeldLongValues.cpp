@@ -8,8 +8,6 @@ using namespace vqdb;
 
 namespace {
 
-bool IsLongType(uint8_t type) { return type == kTypeLongText || type == kTypeLongBinary; }
-
 // The row id of the version the cursor stands on; false without one.
 bool VersionOf(vqdbCursor& cursor, uint32_t& version) {
   if (!vqdbCursorOnRow(cursor)) return false;
@@ -47,7 +45,7 @@ void vqdbKeepLongValuesOfHolders(vqdbDatabase& db, const vqdbCursor& writer, con
     for (const vqdbColumnInfo& column : holder->info->columns) {
       FoundColumn value;
       vqdbFindColumn(entry, length, uint8_t(column.index), value);
-      if (!IsLongType(value.type)) continue;
+      if (!IsBlobType(value.type)) continue;
       const uint32_t id = GetU32(value.value);
       if (std::find(ids.begin(), ids.end(), id) == ids.end() ||
           std::any_of(holder->held.begin(), holder->held.end(),

@@ -134,8 +134,6 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, uint8_t ki
   }
 }
 
-bool IsBlobType(uint8_t type) { return type == kTypeLongText || type == kTypeLongBinary; }
-
 // Numbers that compare equal are one key: a key column takes -0.0 as 0.0 and
 // every NaN as the one NaN (other columns keep a value as it was written).
 // Rows written before keep their keys.
@@ -152,6 +150,7 @@ void KeyNumber(const vqdbTableInfo& info, const vqdbFieldDescriptor& field, Valu
   else
     OneKeyNumber(v.dbl);
 }
+
 // A number of a key as its update text writes it: the shortest text that
 // reads back as it; an infinity quoted, so that no column of that name is
 // taken for it.
