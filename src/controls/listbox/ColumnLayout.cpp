@@ -391,8 +391,9 @@ HeaderSlot ColumnLayout::HeaderSlotAt(int32_t i) const {
     slot = {-1, mColumns[mColumnCount - 1].right - 1, mListRight, true};
   // Both edges within the list area: a button out of view is an empty one
   // at its edge, whose place fits the header's 16-bit rectangles.
-  slot.left = std::clamp(slot.left, mListLeft, std::max(mListLeft, mListRight));
-  slot.right = std::clamp(slot.right, mListLeft, std::max(mListLeft, mListRight));
+  const int32_t listRight = std::max(mListLeft, mListRight);
+  slot.left = std::clamp(slot.left, mListLeft, listRight);
+  slot.right = std::clamp(slot.right, mListLeft, listRight);
   return slot;
 }
 

@@ -181,13 +181,11 @@ void Tick(RuntimeObject* object, bool readDevice, bool deliver) {
   UpdateSerialWatch(object);
 }
 
-// The poll of the program's own Read, ReadAll or Flush.
+// The poll of the program's own Read, ReadAll or Poll inside a handler; the
+// Tick that tells nothing counts as a program call itself.
 void PollForProgramCall(RuntimeObject* object) {
   RuntimeLockObject(object);
-  {
-    ProgramCall call;
-    Tick(object, true, false);
-  }
+  Tick(object, true, false);
   RuntimeUnlockObject(object);
 }
 
