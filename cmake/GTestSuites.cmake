@@ -1,17 +1,27 @@
-# Registers a test binary with CTest one test suite per process instead of one
-# test per process: a sanitized test binary spends about a second starting
-# (loading, relocating and registering tens of megabytes of instrumented code),
-# far more than most of its tests take, and under qemu-i386 more again; an X
-# test binary starts an X server too, and GTK on it.
+# Registers a test binary with CTest a few test suites per process instead of
+# one test per process: a sanitized test binary spends a fifth of a second of
+# processor time starting and ending (loading, relocating and registering tens
+# of megabytes of instrumented code, then the leak check), more than most of its
+# suites take, and under qemu-i386 more again; an X test binary starts an X
+# server too, and GTK on it, about half a second more.
 #
 # The suites are listed when CTest starts (as gtest_discover_tests' PRE_TEST
-# mode does), again only after the binary has changed. Each becomes the CTest
-# test "<Suite>" running --gtest_filter=<Suite>.*
+# mode does), again only after the binary or the costs file has changed. A suite
+# that took at least half of VQ_SUITE_BATCH_SECONDS on two cores (by
+# tests/test-costs.txt) becomes the CTest test "<Suite>" running
+# --gtest_filter=<Suite>.*, alone in its process, so that CTest starts the long
+# ones first and spreads them over the cores. The shorter ones share a process,
+# in the binary's order, up to VQ_SUITE_BATCH_SECONDS together, as the test
+# "<Suite1>+<Suite2>+..." (so `ctest -R <Suite>` still finds each). So a suite's
+# tests may not rely on running first in their process: each sets up what it
+# needs and leaves nothing behind.
 #
 # Called as a script (-P) to list one binary:
 #   EXE, EMULATOR (list, may be empty), OUT (the file of add_test calls),
-#   TARGET, PROPERTIES_FILE (set_tests_properties arguments for every suite).
+#   TARGET, PROPERTIES_FILE (set_tests_properties arguments for every suite),
+#   COSTS_FILE (tests/test-costs.txt), BATCH_SECONDS.
 if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_policy(VERSION 3.16)
   execute_process(COMMAND ${EMULATOR} "${EXE}" --gtest_list_tests
     OUTPUT_VARIABLE _listing ERROR_VARIABLE _errors RESULT_VARIABLE _rc TIMEOUT 300)
   file(READ "${PROPERTIES_FILE}" _properties)
@@ -21,6 +31,42 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(APPEND _script "add_test([=[${TARGET}.Listing]=] ${EMULATOR} [=[${EXE}]=] --gtest_list_tests)\n")
     string(APPEND _script "set_tests_properties([=[${TARGET}.Listing]=] PROPERTIES ${_properties})\n")
   else()
+    # Each suite's seconds on two cores from the costs file, in tenths (a
+    # process of several suites, "A+B+C", gives each an equal share); a suite
+    # the file does not list took under 2 s.
+    if(EXISTS "${COSTS_FILE}")
+      file(STRINGS "${COSTS_FILE}" _cost_lines)
+      foreach(_line IN LISTS _cost_lines)
+        if(_line MATCHES "^([^ ]+) [0-9]+ ([0-9]+)\\.([0-9])$")
+          math(EXPR _tenths "${CMAKE_MATCH_2} * 10 + ${CMAKE_MATCH_3}")
+          string(REPLACE "+" ";" _members "${CMAKE_MATCH_1}")
+          list(LENGTH _members _n)
+          math(EXPR _tenths "${_tenths} / ${_n}")
+          foreach(_member IN LISTS _members)
+            string(MAKE_C_IDENTIFIER "${_member}" _key)
+            set(_cost_${_key} ${_tenths})
+          endforeach()
+        endif()
+      endforeach()
+    endif()
+    # Adds the test of the suites in _batch (one or more), running them in one process.
+    macro(_vq_flush_batch)
+      if(_batch)
+        string(REPLACE ";" "+" _name "${_batch}")
+        list(TRANSFORM _batch APPEND ".*" OUTPUT_VARIABLE _filters)
+        string(REPLACE ";" ":" _filter "${_filters}")
+        string(APPEND _script "add_test([=[${_name}]=] ${EMULATOR} [=[${EXE}]=] [=[--gtest_filter=${_filter}]=])\n")
+        string(APPEND _script "set_tests_properties([=[${_name}]=] PROPERTIES ${_properties})\n")
+      endif()
+      set(_batch "")
+      set(_batch_tenths 0)
+    endmacro()
+    # A process of several suites takes up to BATCH_SECONDS; a suite of half
+    # that or more has its own.
+    math(EXPR _budget "${BATCH_SECONDS} * 10")
+    math(EXPR _half "${_budget} / 2")
+    set(_batch "")
+    set(_batch_tenths 0)
     string(REPLACE "\n" ";" _lines "${_listing}")
     foreach(_line IN LISTS _lines)
       # Suite lines start in the first column and end in "."; typed and
@@ -30,20 +76,37 @@ if(CMAKE_SCRIPT_MODE_FILE)
         if(_suite MATCHES "^DISABLED_")
           continue()
         endif()
-        string(APPEND _script "add_test([=[${_suite}]=] ${EMULATOR} [=[${EXE}]=] [=[--gtest_filter=${_suite}.*]=])\n")
-        string(APPEND _script "set_tests_properties([=[${_suite}]=] PROPERTIES ${_properties})\n")
+        string(MAKE_C_IDENTIFIER "${_suite}" _key)
+        set(_tenths 10)
+        if(DEFINED _cost_${_key})
+          set(_tenths ${_cost_${_key}})
+        endif()
+        math(EXPR _sum "${_batch_tenths} + ${_tenths}")
+        if(NOT _tenths LESS _half OR _sum GREATER _budget)
+          _vq_flush_batch()
+        endif()
+        list(APPEND _batch "${_suite}")
+        math(EXPR _batch_tenths "${_batch_tenths} + ${_tenths}")
+        if(NOT _tenths LESS _half)
+          _vq_flush_batch()
+        endif()
       endif()
     endforeach()
+    _vq_flush_batch()
   endif()
   file(WRITE "${OUT}" "${_script}")
   return()
 endif()
 
+set(VQ_SUITE_BATCH_SECONDS 8 CACHE STRING "Seconds (on two cores) of test suites that may share a process (0: a process each)")
+
 # vq_add_gtest_suites(<target> LABELS <labels...> TIMEOUT <seconds> [ENVIRONMENT <VAR=value...>])
+# The timeout covers all the tests of a process.
 function(vq_add_gtest_suites target)
   cmake_parse_arguments(S "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
   set(_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
-  set(_out "${_dir}/suites.cmake")
+  set(_out "${_dir}/suites-${VQ_SUITE_BATCH_SECONDS}.cmake")
+  set(_costs "${PROJECT_SOURCE_DIR}/tests/test-costs.txt")
   set(_props "${_dir}/properties.txt")
   # set_tests_properties arguments, each value bracket-quoted (an environment
   # value may hold spaces or "=").
@@ -58,9 +121,11 @@ set(_out [=[${_out}]=])
 if(NOT EXISTS \"\${_exe}\")
   add_test([=[${target}_NOT_BUILT]=] [=[${target}_NOT_BUILT]=])
 else()
-  if(NOT EXISTS \"\${_out}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_out}\" OR [=[${_props}]=] IS_NEWER_THAN \"\${_out}\")
+  if(NOT EXISTS \"\${_out}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_out}\" OR [=[${_props}]=] IS_NEWER_THAN \"\${_out}\"
+     OR [=[${_costs}]=] IS_NEWER_THAN \"\${_out}\")
     execute_process(COMMAND [=[${CMAKE_COMMAND}]=] -DEXE=\${_exe} \"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}\"
       -DOUT=\${_out} -DTARGET=${target} [=[-DPROPERTIES_FILE=${_props}]=]
+      [=[-DCOSTS_FILE=${_costs}]=] -DBATCH_SECONDS=${VQ_SUITE_BATCH_SECONDS}
       -P [=[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]=])
   endif()
   include(\"\${_out}\")

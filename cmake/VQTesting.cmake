@@ -151,10 +151,10 @@ function(vq_add_gtest target)
       DISCOVERY_TIMEOUT 120
       PROPERTIES ${_properties})
   else()
-    # A suite shares one process (see GTestSuites.cmake), and an X suite the
-    # one X server its test main starts: starting a server (and GTK on it) costs
-    # seconds, several times what most X tests take. The timeout covers all of
-    # the suite's tests.
+    # A suite's tests share one process, short suites a few to a process (see
+    # GTestSuites.cmake), and an X process the one X server its test main
+    # starts: starting a server (and GTK on it) costs seconds, several times
+    # what most X tests take. The timeout covers all of the process's tests.
     vq_add_gtest_suites(${target} LABELS ${_labels} TIMEOUT 900 ENVIRONMENT ${T_ENVIRONMENT})
   endif()
 endfunction()
