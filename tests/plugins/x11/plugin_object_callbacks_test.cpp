@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/classes/DatabaseEntryPoints.h"
@@ -180,18 +182,20 @@ TEST_F(PluginObjectCallbacks, NilObjectsAreReportedAndTouchNothing) {
   EXPECT_EQ(nullptr, GetInterfaceRoutine(nullptr, "a", "b"));
 }
 
-// A control class of the plug-in's that no object is made of.
-ObjectDefinition* RegisterUnmadeControl() {
-  static VORNcontrol record = {};
-  static LoadedPlugin plugin = {};
-  if (!FindPluginControl(string("CallbackUnmade"))) {
+// A control class of the plug-in's, registered once by name. An instance makes
+// it a class for good, so a test that makes one names its own, and the one a
+// test needs unmade stays unmade whatever ran before it.
+ObjectDefinition* RegisterUnmadeControl(const char* name) {
+  static std::map<std::string, std::pair<VORNcontrol, LoadedPlugin>> registered;
+  if (!FindPluginControl(string(name))) {
+    auto& [record, plugin] = registered[name];
     record.version = 4;
-    record.name = "CallbackUnmade";
+    record.name = name;
     SetLoadingPlugin(&plugin);
     PluginRegisterControl(&record);
     SetLoadingPlugin(nullptr);
   }
-  return FindPluginControl(string("CallbackUnmade"));
+  return FindPluginControl(string(name));
 }
 
 int32_t OnOpen(RuntimeObject*) { return 0; }
@@ -206,7 +210,7 @@ TEST_F(PluginObjectCallbacks, ObjectsByClassNameAndTheHandlersOfTheirClass) {
   meter->instanceSize = control->instanceSize;
   meter->eventTable[kControlOpen].vector = reinterpret_cast<void*>(OnOpen);
   RuntimeRegisterClass(meter);
-  ASSERT_NE(nullptr, RegisterUnmadeControl());
+  ASSERT_NE(nullptr, RegisterUnmadeControl("CallbackUnmade"));
   // The built-in classes are registered as at start-up (RecordSet is all this needs).
   if (!FindIntrinsicClass(string("RecordSet"))) RegisterIntrinsicClass(GetRecordSetDefinition());
 
@@ -256,7 +260,7 @@ TEST_F(PluginObjectCallbacks, ObjectsByClassNameAndTheHandlersOfTheirClass) {
 }
 
 TEST_F(PluginObjectCallbacks, AControlWithoutPaneAnswersFromItsOwnFields) {
-  RuntimeObject* o = ObjectDefinition::NewInstance(RegisterUnmadeControl());
+  RuntimeObject* o = ObjectDefinition::NewInstance(RegisterUnmadeControl("CallbackWithoutPane"));
   ControlObject* c = AsControl(o);
   c->name = string("Gauge").ExtractStringStorage();
   c->bounds = VQ::Rect{1, 2, 3, 4};
