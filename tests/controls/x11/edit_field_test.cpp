@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -154,7 +155,15 @@ TEST_F(EditFieldTest, ThePaneTakesTheStoredValuesOfItsKindWithoutEvents) {
   }
   Show(w);
   panes::Pump();
-  EXPECT_EQ(gFieldLog, Log{"GotFocus"}) << "making the panes fires no TextChange and no SelChange";
+  // The first field takes the focus as the window opens; the window may lose the
+  // X server's focus and take it back meanwhile (a window a test before this one
+  // closed), which gives that field a LostFocus and a GotFocus more.
+  Log events;
+  std::copy_if(gFieldLog.begin(), gFieldLog.end(), std::back_inserter(events),
+               [](const std::string& e) { return e != "GotFocus" && e != "LostFocus"; });
+  EXPECT_EQ(events, Log{}) << "making the panes fires no TextChange and no SelChange";
+  ASSERT_FALSE(gFieldLog.empty());
+  EXPECT_EQ(gFieldLog.back(), "GotFocus");
   for (size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(kinds[i].name);
     EditControlGTK* pane = PaneOf(fields[i]);
