@@ -93,7 +93,7 @@ check("unlisted suites count a second each, in the listing's order"
 check("a process each at 0 seconds"
   "${_shapes}" "" 0 "Plain=Plain.* Prefix/Param=Prefix/Param.* Typed/0=Typed/0.* Last=Last.*")
 check("a suite of half the budget or more runs alone; the others fill processes around it"
-  "${_shapes}" "Prefix/Param 1 4.0|Last 1 3.9|Plain 1 5.2" 8 "Plain Prefix/Param Typed/0+Last")
+  "${_shapes}" "Plain 1 1.0|Prefix/Param 1 4.0|Last 1 3.9" 8 "Plain Prefix/Param Typed/0+Last")
 check("costs with no or several decimals"
   "${_shapes}" "Plain 1 5|Typed/0 1 6.25" 8 "Plain Prefix/Param Typed/0 Last")
 check("lines of another shape are passed over"
@@ -102,6 +102,11 @@ check("a process fills up to the budget and no further"
   "${_shapes}" "Plain 1 3.0|Prefix/Param 1 3.0|Typed/0 1 2.0|Last 1 0.1" 8
   "Plain+Prefix/Param+Typed/0 Last")
 
+suites(1 9 _listing _)
+suites(1 8 _ _first)
+check("eight unlisted suites fill a process of 8 s, a ninth starts the next"
+  "${_listing}" "" 8 "${_first} S009")
+
 # A batch's measured seconds are shared among its suites; shares that are no
 # whole tenth still add up: 40 suites of 0.1 s and 40 of 0.11 s overfill a
 # process of 8 s, and 200 suites of 0.05 s need two.
@@ -109,7 +114,7 @@ suites(1 40 _l1 _b1)
 suites(41 80 _l2 _b2)
 suites(1 76 _ _first)
 suites(77 80 _ _second)
-check("shares of a batch's time count to the hundredth"
+check("shares of a batch's time are not cut to tenths"
   "${_l1}${_l2}" "${_b1} 1 4.0|${_b2} 1 4.4" 8 "${_first} ${_second}")
 set(_listing "")
 set(_costs "")
