@@ -40,8 +40,11 @@ class ServerSocketPoolTest : public ::testing::Test {
     gServer->native->Close(false);  // closes the pool's prepared sockets, releasing their objects
     RuntimeUnlockObject(&gServer->header);
     gServer = nullptr;
-    SetSocketOwnerHooks(SocketOwnerHooks{});
+    SetSocketOwnerHooks(mHooksBefore);  // the socket classes' own, if they were installed
   }
+  // The hooks in place before, given back: a socket class made later in the
+  // process would otherwise fire its events into nothing.
+  SocketOwnerHooks mHooksBefore = GetSocketOwnerHooks();
 };
 
 TEST_F(ServerSocketPoolTest, FirstRefillPreparesTheMinimumPlusTenAndAConnectionTakesOne) {

@@ -168,9 +168,12 @@ class DeliveryTest : public ::testing::Test {
     SetSocketOwnerHooks(hooks);
   }
   void TearDown() override {
-    SetSocketOwnerHooks(SocketOwnerHooks{});
+    SetSocketOwnerHooks(mHooksBefore);  // the socket classes' own, if they were installed
     while (SocketEventsSuspended()) ResumeSocketEvents();
   }
+  // The hooks in place before, given back: a socket class made later in the
+  // process would otherwise fire its events into nothing.
+  SocketOwnerHooks mHooksBefore = GetSocketOwnerHooks();
 };
 
 // A stream socket whose data lives in the base strings: every event of the

@@ -340,7 +340,10 @@ TEST_F(StreamPeerEndTest, TheRestOfARequestAndItsEndComeWhileTheReplyIsFlushed) 
       ended = true;
       done = true;
     });
-    EXPECT_TRUE(PollUntil([&] { return done.load(); }));
+    if (!PollUntil([&] { return done.load(); })) {
+      ADD_FAILURE() << "the reply never ended";
+      shutdown(client, SHUT_RDWR);  // so that the reading thread ends rather than the test hanging
+    }
     asking.join();
     EXPECT_TRUE(ended);
     EXPECT_EQ(got.size(), size);
