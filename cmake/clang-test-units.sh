@@ -25,7 +25,6 @@ case ${source##*/} in
     clang=$compiler
     # Drop "-include .../cmake_pch.hxx" and -Winvalid-pch.
     count=$#
-    previous=
     while [ "$count" -gt 0 ]; do
       argument=$1
       shift
