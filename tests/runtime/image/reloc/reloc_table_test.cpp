@@ -5,8 +5,10 @@
 #include "runtime/image/RelocTable.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <map>
@@ -180,9 +182,13 @@ TEST(RelocTable, MissingFunctionReportsWhenCalled) {
 // The frames above a report, as the exception dispatcher walks them: the frame
 // linked to the caller's must be the placeholder's own and return into the
 // caller, or an exception raised while reporting would skip the caller's handler.
+// The unwinder (a sanitizer's or debugger's stack trace), which follows the
+// placeholder's unwind directives instead, must find the caller too.
 struct PlaceholderCall {
   FrameLink* callerFrame = nullptr;
   void* linkedFrameReturn = nullptr;  // the return address of the frame linked to callerFrame
+  void* unwound[32] = {};
+  int unwoundCount = 0;
 };
 PlaceholderCall gPlaceholderCall;
 
@@ -192,6 +198,7 @@ bool RecordFrameLinkedToCaller(const RuntimeErrorReport&) {
       gPlaceholderCall.linkedFrameReturn = frame->returnAddress;
   };
   WalkStackFrames(static_cast<FrameLink*>(__builtin_frame_address(0)), CurrentStackBase(), record, nullptr);
+  gPlaceholderCall.unwoundCount = backtrace(gPlaceholderCall.unwound, 32);
   return true;
 }
 
@@ -216,6 +223,10 @@ TEST(RelocTable, MissingFunctionKeepsAFrameReturningToItsCaller) {
   ASSERT_NE(returnsTo, 0u) << "the walk from the report never reached the caller's frame";
   EXPECT_GT(returnsTo, caller);
   EXPECT_LT(returnsTo, caller + 512) << "the frame linked to the caller's returns elsewhere";
+  const void* const* unwound = gPlaceholderCall.unwound;
+  EXPECT_TRUE(std::any_of(unwound, unwound + gPlaceholderCall.unwoundCount, [&](const void* address) {
+    return uintptr_t(address) > caller && uintptr_t(address) < caller + 512;
+  })) << "the unwinder lost the caller";
 }
 
 TEST(RelocTable, PlaceholdersRemaining) {
