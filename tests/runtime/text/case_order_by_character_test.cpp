@@ -36,7 +36,7 @@ std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kE
 // Every converted encoding with characters of more than one byte, as its
 // converter reads it (a byte from 0x80 up that alone is no character, but is one
 // with a byte after it), and ISO-2022-JP; those the reports name among them.
-std::vector<uint32_t> MultiByteEncodings() {
+std::vector<uint32_t> ProbeMultiByteEncodings() {
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x1000; ++code) {
     if (!IconvNameOfCode(code) || code == kEncodingUTF16 || code == kEncodingASCII) continue;
@@ -53,6 +53,13 @@ std::vector<uint32_t> MultiByteEncodings() {
   }
   for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP, kJohab})
     EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
+  return codes;
+}
+
+// The probe above, made once: it opens a converter for each of its thousands
+// of conversions, and its answer is the same for every test that asks.
+const std::vector<uint32_t>& MultiByteEncodings() {
+  static const std::vector<uint32_t> codes = ProbeMultiByteEncodings();
   return codes;
 }
 
