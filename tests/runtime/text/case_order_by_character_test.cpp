@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "support/HeldConverterModules.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/collections/Dictionary.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -31,7 +32,10 @@ namespace {
 constexpr uint32_t kShiftJIS = 0x0A01, kCP932 = 0x0420, kGBKDOS = 0x0421, kGBK = 0x0631, kCP949 = 0x0422,
                    kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820, kJohab = 0x0510;
 
-std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
+std::string ToUTF8(const string& s) {
+  HoldConverterModules();
+  return Bytes(ConvertEncodingUncached(s, kEncodingUTF8));
+}
 
 // Every converted encoding with characters of more than one byte, as its
 // converter reads it (a byte from 0x80 up that alone is no character, but is one
@@ -65,6 +69,7 @@ const std::vector<uint32_t>& MultiByteEncodings() {
 
 // The text in the encoding, or false when the encoding cannot hold it unchanged.
 bool Encode(const std::string& utf8, uint32_t encoding, string* out) {
+  HoldConverterModules();
   if (utf8.empty()) {
     *out = string();
     return true;
