@@ -29,6 +29,8 @@ set(_identifier "[A-Za-z_][A-Za-z0-9_]*")
 set(_function_count 0)
 set(_entry_count 0)
 set(_weak_declarations "")
+set(_stub_declarations "")
+set(_stubs "")
 set(_function_rows "")
 set(_entry_rows "")
 set(_entry_functions "")
@@ -67,7 +69,9 @@ foreach(_line IN LISTS _lines)
     set(_function_index_${_function} ${_function_count})
     string(APPEND _weak_declarations "void ${_function}() __attribute__((weak));\n")
     string(APPEND _function_rows
-           "    {\"${_function}\", &::${_function}, &UnavailableFunction<${_function_count}>},\n")
+           "    {\"${_function}\", &::${_function}, VQ_UNAVAILABLE(${_function_count})},\n")
+    string(APPEND _stub_declarations "int64_t vq_unavailable_${_function_count}() noexcept;\n")
+    string(APPEND _stubs "placeholder ${_function_count}\n")
     math(EXPR _function_count "${_function_count} + 1")
   endif()
   string(APPEND _entry_rows "    {\"${_name}\", nullptr, {0, 0}},\n")
@@ -82,6 +86,58 @@ if(_entry_count GREATER 65535)
   message(FATAL_ERROR "${LIST}: more entries than the name index's 16-bit positions hold")
 endif()
 
+# Each function's placeholder. On x86 it is a stub of its own in assembly that
+# keeps a frame as compiled functions do and passes its function's number on to
+# the report: as instances of UnavailableFunction<F>, thousands of them, the
+# placeholders took the compiler twenty times as long as the rest of the file.
+# Elsewhere they are those instances.
+string(CONFIGURE [=[
+#if defined(__i386__) || defined(__x86_64__)
+extern "C" {
+@_stub_declarations@}
+#define VQ_UNAVAILABLE(function) &::vq_unavailable_##function
+
+asm(R"(.pushsection .text
+.macro placeholder number
+  .p2align 4
+  .type vq_unavailable_\number, @function
+vq_unavailable_\number:
+  .cfi_startproc
+)"
+#if defined(__i386__)
+R"(  push %ebp
+  .cfi_def_cfa_offset 8
+  .cfi_offset %ebp, -8
+  mov %esp, %ebp
+  .cfi_def_cfa_register %ebp
+  push $\number
+  call _ZN11entry_table25ReportUnavailableFunctionEj
+  leave
+  .cfi_def_cfa %esp, 4
+)"
+#else
+R"(  push %rbp
+  .cfi_def_cfa_offset 16
+  .cfi_offset %rbp, -16
+  mov %rsp, %rbp
+  .cfi_def_cfa_register %rbp
+  mov $\number, %edi
+  call _ZN11entry_table25ReportUnavailableFunctionEj@PLT
+  pop %rbp
+  .cfi_def_cfa %rsp, 8
+)"
+#endif
+R"(  ret
+  .cfi_endproc
+  .size vq_unavailable_\number, . - vq_unavailable_\number
+.endm
+@_stubs@.purgem placeholder
+.popsection)");
+#else
+#define VQ_UNAVAILABLE(function) &entry_table::UnavailableFunction<function>
+#endif
+]=] _placeholders @ONLY)
+
 # One row per name ignoring case, in the order of first appearance.
 list(LENGTH _folded_names _index_count)
 set(_index_rows "")
@@ -93,7 +149,7 @@ set(_source "// Generated from EntryPoints.list by cmake/GenerateEntryTable.cmak
 
 extern \"C\" {
 ${_weak_declarations}}
-
+${_placeholders}
 namespace entry_table {
 
 const uint32_t kFunctionCount = ${_function_count};

@@ -33,6 +33,12 @@ function(_vq_test_unity target sources)
     if(skip OR rel IN_LIST VQ_TEST_UNITY_APART)
       continue()
     endif()
+    # A file that sets a macro before its first include compiles on its own (as
+    # it does without the precompiled headers, below).
+    get_source_file_property(skip ${abs} SKIP_PRECOMPILE_HEADERS)
+    if(skip)
+      continue()
+    endif()
     # Xlib's Window and Drawable are not the windows' and graphics' classes:
     # the files that include Xlib share units only with each other.
     file(STRINGS ${abs} _xlib REGEX "#include [<\"](X11/|gdk/gdkx\\.h|support/(SpareKeys|NetWmState)\\.h)")
@@ -93,6 +99,57 @@ endif()
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld VQ_TEST_LINK_WITH_LLD)
 
+# The test programs' units start from one precompiled header per configuration:
+# gtest's and the standard library's headers, which every unit includes and
+# which took a second or more of each unit's compile (parsed, and gtest's
+# templates instantiated, once per unit). It holds nothing else: the units that
+# include Xlib or GTK and those that do not share it. A test file that sets a
+# macro before its first include (the calendar tests' 64-bit time_t) compiles on
+# its own without it, as the macro must come before any system header. With a
+# compiler cache the units come from the cache instead, which a precompiled
+# header (built in each build folder, its paths inside it) would keep them from,
+# so the header is used by default only where no cache is (CCACHE_DISABLE set
+# when configuring, or no ccache); the units compile the same either way.
+set(VQ_TEST_PCH_HEADERS
+  <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <fstream> <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+string(TOLOWER "$ENV{CCACHE_DISABLE}" _ccache_disable)
+if(CCACHE_PROGRAM AND _ccache_disable MATCHES "^(|0|false|disable|no)$")
+  set(_vq_test_pch_default OFF)
+else()
+  set(_vq_test_pch_default ON)
+endif()
+option(VQ_TEST_PCH "Compile the test programs' units with a precompiled header" ${_vq_test_pch_default})
+
+function(_vq_test_pch target sources)
+  if(NOT VQ_TEST_PCH)
+    return()
+  endif()
+  foreach(src ${sources})
+    get_filename_component(abs ${src} ABSOLUTE)
+    if(abs MATCHES "\\.cpp$")
+      file(STRINGS ${abs} _directives REGEX "^#(include|define)" LIMIT_COUNT 1)
+      if(_directives MATCHES "^#define")
+        set_source_files_properties(${abs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endif()
+  endforeach()
+  # One target makes the header, with the test programs' flags; every test
+  # program reuses it.
+  if(NOT TARGET vq_test_pch)
+    set(_anchor ${PROJECT_BINARY_DIR}/vq_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${_anchor} CONTENT "")
+    add_library(vq_test_pch OBJECT ${_anchor})
+    target_link_libraries(vq_test_pch PRIVATE vq_testsupport GTest::gtest)
+    target_compile_options(vq_test_pch PRIVATE -O0 -g0)
+    target_precompile_headers(vq_test_pch PRIVATE ${VQ_TEST_PCH_HEADERS})
+    if(_vq_test_launcher)
+      set_target_properties(vq_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${_vq_test_launcher}")
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vq_test_pch)
+endfunction()
+
 # vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11 | DESKTOP] [ENVIRONMENT <VAR=value...>])
 # X11: the test binary starts its own Xvfb server when no display is set; the
 # tests of a suite share that server.
@@ -107,6 +164,7 @@ function(vq_add_gtest target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vq_testsupport GTest::gtest GTest::gmock)
+  _vq_test_pch(${target} "${T_SOURCES}")
   _vq_test_unity(${target} "${T_SOURCES}")
   # Test code is compiled without optimisation in both configurations: it
   # drives the code under test rather than being it, the sanitizers need no

@@ -87,13 +87,15 @@ int JournalWriter::Create(const JournalHeader& header) {
 
 int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
   // One batch buffer for the whole transaction: a rewrite journals every page it
-  // touches, and a write per record cost more than its bytes.
-  if (m_batch.empty()) m_batch.resize(kBatchRecords * kJournalRecordSize);
+  // touches, and a write per record cost more than its bytes. Left unfilled:
+  // every byte of a record is set before the record is written, and zeroing
+  // the whole buffer cost a small transaction more than its own records.
+  if (!m_batch) m_batch.reset(new uint8_t[kBatchRecords * kJournalRecordSize]);
   if (m_batched == kBatchRecords) {
     if (int rc = WriteBatch()) return rc;
   }
   // The checksum is filled in when the batch is written.
-  uint8_t* record = m_batch.data() + m_batched * kJournalRecordSize;
+  uint8_t* record = m_batch.get() + m_batched * kJournalRecordSize;
   PutU32(record, pageNumber);
   CopyBytes(record + 8, image, kPageSize);
   ++m_batched;
@@ -104,12 +106,12 @@ int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
 int JournalWriter::WriteBatch() {
   if (m_batched == 0) return 0;
   size_t i = m_sealed;
-  for (; i + 3 <= m_batched; i += 3) SealThreeRecords(m_generation, m_batch.data() + i * kJournalRecordSize);
-  for (; i < m_batched; ++i) SealRecord(m_generation, m_batch.data() + i * kJournalRecordSize);
+  for (; i + 3 <= m_batched; i += 3) SealThreeRecords(m_generation, m_batch.get() + i * kJournalRecordSize);
+  for (; i < m_batched; ++i) SealRecord(m_generation, m_batch.get() + i * kJournalRecordSize);
   m_sealed = m_batched;
   // A failed write keeps the batch and leaves m_end where it was: the next try
   // writes over its remains.
-  if (int rc = m_file->Write(m_end, m_batch.data(), m_batched * kJournalRecordSize)) return rc;
+  if (int rc = m_file->Write(m_end, m_batch.get(), m_batched * kJournalRecordSize)) return rc;
   m_end += m_batched * kJournalRecordSize;
   m_batched = m_sealed = 0;
   return 0;

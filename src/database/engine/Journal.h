@@ -71,7 +71,7 @@ class JournalWriter {
   uint8_t m_header[kJournalHeaderSize] = {};
   // A multiple of the three records whose checksums are computed together.
   static constexpr size_t kBatchRecords = 15;
-  std::vector<uint8_t> m_batch;  // records appended but not yet written
+  std::unique_ptr<uint8_t[]> m_batch;  // records appended but not yet written
   size_t m_batched = 0;
   size_t m_sealed = 0;  // of the gathered records, those with their checksums filled in
   uint32_t m_generation = 0;

@@ -65,6 +65,21 @@ inline double MicrosecondsPerCommit(const ChildBody& body, const std::string& pa
   return commits ? std::max(first, micros / commits) : 0;
 }
 
+// Waits for the child's next count reports, handing each to report: a run
+// killed only after so many commits makes as much progress on a loaded machine
+// as on an idle one, where a delay measured before the load came may end before
+// the first commit. False when the child stops reporting (30 s) or has ended.
+template <typename Report>
+bool AwaitReports(int reports, int count, Report report) {
+  pollfd more{reports, POLLIN, 0};
+  long tx;
+  for (int i = 0; i < count; ++i) {
+    if (poll(&more, 1, 30000) != 1 || read(reports, &tx, sizeof tx) != sizeof tx) return false;
+    report(tx);
+  }
+  return true;
+}
+
 // Kills the child and collects the transactions it reported; false when it had
 // stopped by itself.
 template <typename Report>

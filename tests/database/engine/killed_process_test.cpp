@@ -158,13 +158,18 @@ TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPa
     int reports = -1;
     pid_t child = kill_harness::StartChild(RunChild, path, nextTx, uint32_t(rng()), reports);
     ASSERT_GT(child, 0) << "the child never opened the database";
-    // Killed anywhere within the first transaction or two.
-    usleep(useconds_t(rng() % uint32_t(1.5 * perCommit + 1)));
-    ASSERT_TRUE(kill_harness::KillAndCollect(child, reports, [&](long tx) {
+    auto note = [&](long tx) {
       reported.insert(tx);
       ++totalReported;
       nextTx = std::max(nextTx, tx + 1);
-    })) << "the child stopped by itself";
+    };
+    // Killed anywhere within the first transaction or two: after none or one
+    // reported commit (counted, so that a loaded machine's runs commit too),
+    // then within about one more.
+    bool progressed = kill_harness::AwaitReports(reports, int(rng() % 2), note);
+    if (progressed) usleep(useconds_t(rng() % uint32_t(perCommit + 1)));
+    ASSERT_TRUE(kill_harness::KillAndCollect(child, reports, note)) << "the child stopped by itself";
+    ASSERT_TRUE(progressed) << "the child stopped reporting";
     nextTx += 1000;  // transactions after the last report may have started; never reuse their numbers
 
     vqdbError error;

@@ -173,13 +173,18 @@ TEST_F(TreeKilledProcessTest, EveryReportedCommitIsFoundWithItsBlobAndNoneIsTher
     int reports = -1;
     pid_t child = kill_harness::StartChild(RunTreeChild, path, nextTx, uint32_t(rng()), reports);
     ASSERT_GT(child, 0) << "the child never opened the database";
-    // Killed anywhere within the first few transactions.
-    usleep(useconds_t(rng() % uint32_t(4 * perCommit + 1)));
-    ASSERT_TRUE(kill_harness::KillAndCollect(child, reports, [&](long tx) {
+    auto note = [&](long tx) {
       reported.insert(tx);
       ++totalReported;
       nextTx = std::max(nextTx, tx + 1);
-    })) << "the child stopped by itself";
+    };
+    // Killed anywhere within the first few transactions: after none to two
+    // reported commits (so that the table grows to split its root whatever the
+    // load), then within about two more.
+    bool progressed = kill_harness::AwaitReports(reports, int(rng() % 3), note);
+    if (progressed) usleep(useconds_t(rng() % uint32_t(2 * perCommit + 1)));
+    ASSERT_TRUE(kill_harness::KillAndCollect(child, reports, note)) << "the child stopped by itself";
+    ASSERT_TRUE(progressed) << "the child stopped reporting";
     nextTx += 1000;  // transactions after the last report may have started; never reuse their numbers
 
     vqdbError error;

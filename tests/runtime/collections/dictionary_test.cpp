@@ -16,6 +16,7 @@
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/TextEntryPoints.h"
+#include "support/HeldConverterModules.h"
 #include "support/RaiseCapture.h"
 #include "../variants/variant_test_support.h"
 
@@ -24,6 +25,8 @@ namespace {
 class DictionaryTest : public testing::Test {
  protected:
   DictionaryTest() : d(ObjectDefinition::NewInstance(GetDictionaryDefinition())) {}
+  // Text keys of other encodings meet through conversions by the thousand.
+  static void SetUpTestSuite() { HoldConverterModules(); }
 
   void Set(RuntimeObject* key, RuntimeObject* value) { dictionaryValueSetter(d, key, value); }
   void Set(const Owned& key, int32_t value) { Set(key.get(), Owned(Int32ToVariant(value))); }

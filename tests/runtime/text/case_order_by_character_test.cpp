@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "support/HeldConverterModules.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/collections/Dictionary.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -31,12 +32,15 @@ namespace {
 constexpr uint32_t kShiftJIS = 0x0A01, kCP932 = 0x0420, kGBKDOS = 0x0421, kGBK = 0x0631, kCP949 = 0x0422,
                    kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820, kJohab = 0x0510;
 
-std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
+std::string ToUTF8(const string& s) {
+  HoldConverterModules();
+  return Bytes(ConvertEncodingUncached(s, kEncodingUTF8));
+}
 
 // Every converted encoding with characters of more than one byte, as its
 // converter reads it (a byte from 0x80 up that alone is no character, but is one
 // with a byte after it), and ISO-2022-JP; those the reports name among them.
-std::vector<uint32_t> MultiByteEncodings() {
+std::vector<uint32_t> ProbeMultiByteEncodings() {
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x1000; ++code) {
     if (!IconvNameOfCode(code) || code == kEncodingUTF16 || code == kEncodingASCII) continue;
@@ -56,8 +60,16 @@ std::vector<uint32_t> MultiByteEncodings() {
   return codes;
 }
 
+// The probe above, made once: it opens a converter for each of its thousands
+// of conversions, and its answer is the same for every test that asks.
+const std::vector<uint32_t>& MultiByteEncodings() {
+  static const std::vector<uint32_t> codes = ProbeMultiByteEncodings();
+  return codes;
+}
+
 // The text in the encoding, or false when the encoding cannot hold it unchanged.
 bool Encode(const std::string& utf8, uint32_t encoding, string* out) {
+  HoldConverterModules();
   if (utf8.empty()) {
     *out = string();
     return true;

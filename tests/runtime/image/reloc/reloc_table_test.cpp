@@ -5,8 +5,10 @@
 #include "runtime/image/RelocTable.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <map>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "runtime/exceptions/NumericConversions.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/exceptions/RuntimeThreadStack.h"
 #include "support/AlertCapture.h"
 
 namespace {
@@ -151,15 +155,16 @@ TEST(RelocTable, DefinedFunctionsAreBoundThroughTheirWeakReference) {
   }
 }
 
+// A static entry of a function the program does not define, whose name has no
+// other spelling (so it is its own function's name); nil when every one is built.
+const RelocEntry* FirstMissingFunction() {
+  for (const auto& [name, group] : StaticGroups())
+    if (group.size() == 1 && IsPlaceholderEntry(group.front())) return group.front();
+  return nullptr;
+}
+
 TEST(RelocTable, MissingFunctionReportsWhenCalled) {
-  const RelocEntry* missing = nullptr;
-  for (const auto& [name, group] : StaticGroups()) {
-    // A name without other spellings is its own function's name.
-    if (group.size() == 1 && IsPlaceholderEntry(group.front())) {
-      missing = group.front();
-      break;
-    }
-  }
+  const RelocEntry* missing = FirstMissingFunction();
   if (!missing) GTEST_SKIP() << "every function of the table is built";
 
   AlertCapture capture;
@@ -172,6 +177,56 @@ TEST(RelocTable, MissingFunctionReportsWhenCalled) {
   EXPECT_EQ(report.code, kErrorFailedAssertion);
   EXPECT_EQ(report.condition, "0");
   EXPECT_EQ(report.message, std::string("Function '") + missing->name + "' is not available");
+}
+
+// The frames above a report, as the exception dispatcher walks them: the frame
+// linked to the caller's must be the placeholder's own and return into the
+// caller, or an exception raised while reporting would skip the caller's handler.
+// The unwinder (a sanitizer's or debugger's stack trace), which follows the
+// placeholder's unwind directives instead, must find the caller too.
+struct PlaceholderCall {
+  FrameLink* callerFrame = nullptr;
+  void* linkedFrameReturn = nullptr;  // the return address of the frame linked to callerFrame
+  void* unwound[32] = {};
+  int unwoundCount = 0;
+};
+PlaceholderCall gPlaceholderCall;
+
+bool RecordFrameLinkedToCaller(const RuntimeErrorReport&) {
+  auto record = [](FrameLink* frame, void*) {
+    if (frame->savedFrame == gPlaceholderCall.callerFrame)
+      gPlaceholderCall.linkedFrameReturn = frame->returnAddress;
+  };
+  WalkStackFrames(static_cast<FrameLink*>(__builtin_frame_address(0)), CurrentStackBase(), record, nullptr);
+  gPlaceholderCall.unwoundCount = backtrace(gPlaceholderCall.unwound, 32);
+  return true;
+}
+
+__attribute__((noinline)) int64_t CallWithFrame(int64_t (*placeholder)()) {
+  gPlaceholderCall.callerFrame = static_cast<FrameLink*>(__builtin_frame_address(0));
+  int64_t result = placeholder();
+  asm volatile("" ::: "memory");  // the call stays a call
+  return result;
+}
+
+TEST(RelocTable, MissingFunctionKeepsAFrameReturningToItsCaller) {
+  const RelocEntry* missing = FirstMissingFunction();
+  if (!missing) GTEST_SKIP() << "every function of the table is built";
+
+  gPlaceholderCall = {};
+  RuntimeErrorAlertHook previous = SetRuntimeErrorAlertHook(&RecordFrameLinkedToCaller);
+  int64_t result = CallWithFrame(reinterpret_cast<int64_t (*)()>(missing->code));
+  SetRuntimeErrorAlertHook(previous);
+  EXPECT_EQ(result, 0);
+  auto caller = reinterpret_cast<uintptr_t>(&CallWithFrame);
+  auto returnsTo = reinterpret_cast<uintptr_t>(gPlaceholderCall.linkedFrameReturn);
+  ASSERT_NE(returnsTo, 0u) << "the walk from the report never reached the caller's frame";
+  EXPECT_GT(returnsTo, caller);
+  EXPECT_LT(returnsTo, caller + 512) << "the frame linked to the caller's returns elsewhere";
+  const void* const* unwound = gPlaceholderCall.unwound;
+  EXPECT_TRUE(std::any_of(unwound, unwound + gPlaceholderCall.unwoundCount, [&](const void* address) {
+    return uintptr_t(address) > caller && uintptr_t(address) < caller + 512;
+  })) << "the unwinder lost the caller";
 }
 
 TEST(RelocTable, PlaceholdersRemaining) {
